@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+// Extended-precision arithmetic with the floating-point faults trapped.
+//
+// Every operation is one x87 operation on 80-bit values (64-bit
+// significand, round to nearest, ties to even). An operation that divides a
+// non-zero value by zero raises EZeroDivide, one without a defined result
+// (0/0, the square root of a negative number, a NaN produced from numbers)
+// raises EInvalidOp, and one whose result exceeds the range raises
+// EOverflow. A faulting operation returns nothing, so the caller stores
+// nothing. Underflow and inexact results pass silently.
+namespace mirror::ext {
+
+using Extended = long double;
+
+static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
+              "the mirror arithmetic needs the 80-bit x87 long double (64-bit significand)");
+
+// pi rounded to the nearest extended value, 3.14159265358979323851, and
+// exactly half of it.
+inline constexpr Extended pi = 0xC.90FDAA22168C235p-2L;
+inline constexpr Extended halfPi = 0xC.90FDAA22168C235p-3L;
+
+Extended add(Extended x, Extended y);
+Extended sub(Extended x, Extended y);
+Extended mul(Extended x, Extended y);
+Extended div(Extended x, Extended y);
+Extended sqrt(Extended x);
+Extended arctan(Extended x);  // principal value, in radians
+Extended tan(Extended x);
+
+// Stores an extended value in a double (rounded to nearest, ties to even).
+double toDouble(Extended x);
+
+// Rounds to the nearest integer, ties to even, and keeps the low 32 bits of
+// the 64-bit result. NaN or a magnitude of 2^63 or more raises EInvalidOp.
+//   2.5 -> 2, 3.5 -> 4, -2.5 -> -2, 4294967297.0 -> 1
+std::int32_t roundPixel(Extended x);
+
+}  // namespace mirror::ext

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Canvas.h"
+#include "DrawOptions.h"
+#include "Log.h"
+#include "LogFormatter.h"
+#include "ParabolaModel.h"
+#include "RayList.h"
+
+namespace mirror {
+
+// The mirror, its rays and the paint pass that draws them into a Canvas and
+// writes the calculation log. The drawing's size is the canvas's size.
+//
+// Any FloatError escapes at the faulting operation; what was drawn, logged
+// and stored before it stays.
+class MirrorScene {
+public:
+    MirrorScene(Canvas& canvas, Log& log);
+
+    void setDecimalSeparator(std::string separator);
+
+    // Empties the log, recomputes the model for the canvas's size and draws
+    // the mirror: background, curve, focus dot, the model's log lines when
+    // verbose, and the axis.
+    void DrawParabola(std::int32_t focus, bool verbose);
+
+    // The whole paint pass: the mirror for focalLength, then every ray.
+    void paint(std::int32_t focalLength, const DrawOptions& options);
+
+    // A click on row y: the point on the mirror of the last DrawParabola is
+    // appended to the ray list.
+    void addRay(std::int32_t y);
+    void resetRays();
+    void clearRays();
+
+    const ParabolaModel& model() const { return parabola; }
+    const RayList& rays() const { return rayList; }
+
+private:
+    void drawRay(Point ray, const DrawOptions& options);
+    void drawTangentAndNormal(Point ray, double slope, bool verbose);
+    void drawCurve();
+    void logModel();
+    void drawReflectedRay(Point ray, double slope, const DrawOptions& options);
+    void logLine(std::string_view fmt, std::initializer_list<LogArg> args);
+
+    Canvas& canvas;
+    Log& log;
+    LogFormatter formatter;
+    ParabolaModel parabola;
+    RayList rayList;
+    std::vector<std::int32_t> rowTable;
+    std::string lineBuffer;
+};
+
+}  // namespace mirror

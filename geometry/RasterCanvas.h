@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Canvas.h"
+
+namespace mirror {
+
+// A Canvas that rasterises into a 32-bit pixel buffer (row-major,
+// width * height pixels, 0xFFRRGGBB), with the Windows drawing rules of
+// Canvas. A new or resized surface is white; the pen starts black, the brush
+// white, the current position (0, 0).
+class RasterCanvas final : public Canvas {
+public:
+    RasterCanvas(std::int32_t width, std::int32_t height);
+
+    // Changes the surface size; the pixels become white, pen, brush and
+    // current position are kept.
+    void resize(std::int32_t width, std::int32_t height);
+
+    const std::uint32_t* pixels() const { return buffer.data(); }
+    std::uint32_t* pixels() { return buffer.data(); }
+    Color pixel(std::int32_t x, std::int32_t y) const;
+
+    std::int32_t width() const override { return surfaceWidth; }
+    std::int32_t height() const override { return surfaceHeight; }
+
+    void setPenColor(Color color) override { pen = color; }
+    Color penColor() const override { return pen; }
+    void setBrushColor(Color color) override { brush = color; }
+    Color brushColor() const override { return brush; }
+    Point penPos() const override { return position; }
+
+    void rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+    void ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+    void moveTo(std::int32_t x, std::int32_t y) override;
+    void lineTo(std::int32_t x, std::int32_t y) override;
+
+private:
+    // Paints columns from..to (inclusive) of row y, clipped to the surface.
+    void fillSpan(std::int64_t y, std::int64_t from, std::int64_t to, Color color);
+
+    std::int32_t surfaceWidth = 0;
+    std::int32_t surfaceHeight = 0;
+    std::vector<std::uint32_t> buffer;
+    Color pen = clBlack;
+    Color brush = clWhite;
+    Point position;
+};
+
+}  // namespace mirror

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "Log.h"
+
+namespace mirror {
+
+// A Log kept in memory as one text: lines joined by '\n', no trailing
+// newline. The text can be handed to a text widget in one step.
+class TextLog final : public Log {
+public:
+    void clear() override;
+    void append(std::string_view line) override;
+
+    const std::string& text() const { return contents; }
+    std::size_t lineCount() const { return lines; }
+    // Line i (0-based), for tests and tools.
+    std::string_view line(std::size_t i) const;
+
+private:
+    std::string contents;
+    std::size_t lines = 0;
+};
+
+}  // namespace mirror
