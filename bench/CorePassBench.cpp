@@ -1,0 +1,167 @@
+// The cost of one paint pass against the rays already stored, beside a
+// floor: the same number of log lines written by plain snprintf into a
+// preallocated buffer plus the same number of pixel writes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "MirrorScene.h"
+#include "RasterCanvas.h"
+#include "TextLog.h"
+
+using namespace mirror;
+
+namespace {
+
+// Forwards to a RasterCanvas and counts the pixels its calls write, as the
+// clipped length of each line and the clipped area of each shape.
+class CountingCanvas final : public Canvas {
+public:
+    explicit CountingCanvas(RasterCanvas& target) : target(target) {}
+
+    std::int64_t pixelWrites = 0;
+
+    std::int32_t width() const override { return target.width(); }
+    std::int32_t height() const override { return target.height(); }
+    void setPenColor(Color c) override { target.setPenColor(c); }
+    Color penColor() const override { return target.penColor(); }
+    void setBrushColor(Color c) override { target.setBrushColor(c); }
+    Color brushColor() const override { return target.brushColor(); }
+    Point penPos() const override { return target.penPos(); }
+    void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
+    {
+        pixelWrites += clippedArea(l, t, r, b);
+        target.rectangle(l, t, r, b);
+    }
+    void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
+    {
+        pixelWrites += clippedArea(l, t, r, b);
+        target.ellipse(l, t, r, b);
+    }
+    void moveTo(std::int32_t x, std::int32_t y) override { target.moveTo(x, y); }
+    void lineTo(std::int32_t x, std::int32_t y) override
+    {
+        const Point p = target.penPos();
+        const std::int64_t dx = std::llabs(std::int64_t{x} - p.x);
+        const std::int64_t dy = std::llabs(std::int64_t{y} - p.y);
+        pixelWrites += std::min<std::int64_t>(std::max(dx, dy), dx >= dy ? width() : height());
+        target.lineTo(x, y);
+    }
+
+private:
+    std::int64_t clippedArea(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) const
+    {
+        const std::int64_t w = std::max<std::int64_t>(0, std::min<std::int64_t>(r, width()) - std::max<std::int64_t>(l, 0));
+        const std::int64_t h = std::max<std::int64_t>(0, std::min<std::int64_t>(b, height()) - std::max<std::int64_t>(t, 0));
+        return w * h;
+    }
+
+    RasterCanvas& target;
+};
+
+// Rays on rows spread over the drawing, the axis row left out (its normal
+// and reflection are degenerate).
+void addRays(MirrorScene& scene, std::int64_t count)
+{
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::int32_t y = static_cast<std::int32_t>((i * 37) % 409);
+        if (y == 204)
+            y = 205;
+        scene.addRay(y);
+    }
+}
+
+struct PassFigures {
+    std::int64_t lines = 0;
+    std::int64_t pixels = 0;
+    std::int64_t bytes = 0;
+};
+
+void corePass(benchmark::State& state, bool verbose)
+{
+    RasterCanvas raster(601, 409);
+    CountingCanvas canvas(raster);
+    TextLog log;
+    MirrorScene scene(canvas, log);
+    scene.resetRays();
+    scene.DrawParabola(100, verbose);
+    addRays(scene, state.range(0));
+    const DrawOptions options{1, true, verbose};
+
+    for (auto _ : state) {
+        raster.setBrushColor(clWhite);
+        scene.paint(100, options);
+        benchmark::DoNotOptimize(log.text().data());
+        benchmark::DoNotOptimize(raster.pixels());
+    }
+    canvas.pixelWrites = 0;
+    scene.paint(100, options);
+    state.counters["lines"] = static_cast<double>(log.lineCount());
+    state.counters["pixels"] = static_cast<double>(canvas.pixelWrites);
+    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_CorePass_AllOptions(benchmark::State& state) { corePass(state, true); }
+void BM_CorePass_NoCalculations(benchmark::State& state) { corePass(state, false); }
+
+PassFigures measurePass(std::int64_t rays, bool verbose)
+{
+    RasterCanvas raster(601, 409);
+    CountingCanvas canvas(raster);
+    TextLog log;
+    MirrorScene scene(canvas, log);
+    scene.resetRays();
+    scene.DrawParabola(100, verbose);
+    addRays(scene, rays);
+    canvas.pixelWrites = 0;
+    scene.paint(100, DrawOptions{1, true, verbose});
+    return {static_cast<std::int64_t>(log.lineCount()), canvas.pixelWrites, static_cast<std::int64_t>(log.text().size())};
+}
+
+// The floor: as many snprintf lines (with the pass's mix of integers and
+// two-decimal numbers) and as many pixel stores as the pass makes.
+void floorPass(benchmark::State& state, bool verbose)
+{
+    const PassFigures figures = measurePass(state.range(0), verbose);
+    std::vector<char> text(static_cast<std::size_t>(figures.bytes) + 4096);
+    std::vector<std::uint32_t> pixels(601 * 409);
+    for (auto _ : state) {
+        std::size_t at = 0;
+        for (std::int64_t i = 0; i < figures.lines; ++i) {
+            const double v = 0.52 + static_cast<double>(i) * 1e-3;
+            const int n = std::snprintf(text.data() + at, 96, "     Equation is X=%.2fY+%.2f %d", v, v * 1000, static_cast<int>(i));
+            at = (at + static_cast<std::size_t>(n) + 1) % (text.size() - 128);
+        }
+        for (std::int64_t left = figures.pixels; left > 0;) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pixels.size())));
+            std::fill_n(pixels.begin(), n, 0xFF000000u);
+            left -= static_cast<std::int64_t>(n);
+        }
+        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["lines"] = static_cast<double>(figures.lines);
+    state.counters["pixels"] = static_cast<double>(figures.pixels);
+}
+
+void BM_Floor_AllOptions(benchmark::State& state) { floorPass(state, true); }
+void BM_Floor_NoCalculations(benchmark::State& state) { floorPass(state, false); }
+
+void rayCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int n : {0, 10, 100, 1000, 10000, 100000})
+        b->Arg(n);
+    b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CorePass_AllOptions)->Apply(rayCounts);
+BENCHMARK(BM_Floor_AllOptions)->Apply(rayCounts);
+BENCHMARK(BM_CorePass_NoCalculations)->Apply(rayCounts);
+BENCHMARK(BM_Floor_NoCalculations)->Apply(rayCounts);

@@ -1,0 +1,366 @@
+#include "LogFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mirror {
+
+struct LogFormatterInternals {
+    using Reduced = LogFormatter::Reduced;
+    static bool fast(std::uint64_t significand, int exponent, Reduced& result) {
+        return LogFormatter::reduceFast(significand, exponent, result);
+    }
+    static Reduced exact(std::uint64_t significand, int exponent) {
+        return LogFormatter::reduceExact(significand, exponent);
+    }
+};
+
+namespace {
+
+using Internals = LogFormatterInternals;
+
+std::string fixed(long double value, int decimals, const std::string& separator = ".") {
+    const LogFormatter formatter(separator);
+    std::string out;
+    formatter.appendFixed(out, value, decimals);
+    return out;
+}
+
+// Expected strings below were derived by hand and checked with Python's
+// fractions/decimal modules from the exact binary value (significand and
+// exponent as integers): an 18-digit ROUND_HALF_EVEN context, then
+// quantize with ROUND_HALF_UP. Hex literals give long doubles exactly.
+struct FixedCase {
+    long double value;
+    int decimals;
+    const char* expected;
+};
+
+TEST(LogFormatterTest, FixedRoundsTheEighteenDigitFormHalfAwayFromZero) {
+    const FixedCase cases[] = {
+        {0.125, 2, "0.13"},
+        {0.25, 2, "0.25"},
+        {0.25, 1, "0.3"},
+        {482.625, 2, "482.63"},
+        {486.96, 2, "486.96"},  // double: 486.95999999999997953636...
+        {-0.001, 2, "0.00"},
+        {-0.005, 2, "-0.01"},  // double: 0.005000000000000000104...
+        {-0.005, 1, "0.0"},
+        {14.0362434679264774L, 1, "14.0"},
+        {-75.96, 1, "-76.0"},
+        {0.05, 1, "0.1"},  // 18 digits: 5.00000000000000003E-2
+        {0.05, 2, "0.05"},
+        {0.0L, 2, "0.00"},
+        {-0.0L, 2, "0.00"},
+        {0.0L, 0, "0"},
+        {0.5L, 0, "1"},
+        {-0.5L, 0, "-1"},
+        {0.4L, 0, "0"},
+        {-0.4L, 0, "0"},
+        {7.0L, 2, "7.00"},
+        {-2147483648.0L, 2, "-2147483648.00"},
+
+        // Just below 0.125: 0.125 - 2^-66 and 0.125 - 2^-61 reduce to
+        // 0.125000000000000000, 0.125 - 2^-60 = 0.12499999999999999913...
+        // to 0.124999999999999999.
+        {0x7fffffffffffffffp-66L, 2, "0.13"},
+        {0x7fffffffffffffe0p-66L, 2, "0.13"},
+        {0x7fffffffffffffc0p-66L, 2, "0.12"},
+        {0.1249999999999999L, 2, "0.12"},  // 18 digits: 0.124999999999999900
+        // 2.5 - 2^-62 = 2.49999999999999999978... reduces to 2.5.
+        {0x9fffffffffffffffp-62L, 0, "3"},
+        {0x9fffffffffffffffp-62L, 1, "2.5"},
+        // Nearest to 0.04499999999999999999: 18 digits 0.0450000000000000000;
+        // nearest to 0.0449999999999999999 keeps 0.0449999999999999999.
+        {0xb851eb851eb851e9p-68L, 2, "0.05"},
+        {0xb851eb851eb851cep-68L, 2, "0.04"},
+
+        // Ties in the 19th digit go to even before the decimals are cut.
+        {100000000000000000.5L, 1, "100000000000000000.0"},
+        {100000000000000001.5L, 1, "100000000000000002.0"},
+        {999999999999999998.5L, 2, "999999999999999998.00"},
+        {999999999999999999.4375L, 2, "999999999999999999.00"},
+
+        {0x1p58L, 2, "288230376151711744.00"},
+        {123456789012345678.0L, 0, "123456789012345678"},
+        {123456789012345678.0L, 18, "123456789012345678.000000000000000000"},
+        {0x1p-20L, 18, "0.000000953674316406"},  // 9.5367431640625E-7
+        {0xaaaaaaaaaaaaaaabp-65L, 18, "0.333333333333333333"},
+        {0xaaaaaaaaaaaaaaabp-64L, 18, "0.666666666666666667"},
+        {0xaaaaaaaaaaaaaaabp-64L, 2, "0.67"},
+        {1.2345e-15, 18, "0.000000000000001235"},  // 1.23450000000000004E-15
+        {0xdbe6fecebdedd5bfp-97L, 18, "0.000000000100000000"},  // nearest 1E-10
+        // Nearest to 4.999999999999999996E-19 reduces to 5.0E-19, nearest to
+        // 4.999999999999999994E-19 to 4.99999999999999999E-19.
+        {0x9392ee8e921d5cffp-124L, 18, "0.000000000000000001"},
+        {0x9392ee8e921d5cfap-124L, 18, "0.000000000000000000"},
+        {-0x9392ee8e921d5cfap-124L, 18, "0.000000000000000000"},
+        {0x1p-67L, 18, "0.000000000000000000"},
+        {std::numeric_limits<long double>::min(), 2, "0.00"},
+        {std::numeric_limits<long double>::denorm_min(), 2, "0.00"},
+        {-std::numeric_limits<long double>::denorm_min(), 18, "0.000000000000000000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fixed(c.value, c.decimals), c.expected)
+            << "value " << static_cast<double>(c.value) << " decimals " << c.decimals;
+    }
+}
+
+TEST(LogFormatterTest, ScientificFromTenToTheEighteen) {
+    const FixedCase cases[] = {
+        {1e18, 2, "1E18"},
+        {999999999999999999.5L, 2, "1E18"},  // the tie rounds to even: 10^18
+        {-999999999999999999.5L, 2, "-1E18"},
+        {-204 * 0x1p58L, 2, "-5.87989967349491958E19"},  // -58798996734949195776
+        {1.5e20, 2, "1.5E20"},
+        {1.5e20, 0, "1.5E20"},
+        {5e18, 1, "5E18"},
+        {0x1p63L, 2, "9.22337203685477581E18"},
+        {0xffffffffffffffffp-1L, 2, "9.22337203685477581E18"},  // 2^63 - 1/2
+        {9999999999999999995.0L, 2, "1E19"},
+        {9999999999999999985.0L, 2, "9.99999999999999998E18"},
+        {0x1p126L, 2, "8.50705917302346159E37"},
+        {0x1p127L, 2, "1.70141183460469232E38"},
+        {std::numeric_limits<long double>::max(), 2, "1.18973149535723177E4932"},
+        {-std::numeric_limits<long double>::max(), 1, "-1.18973149535723177E4932"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fixed(c.value, c.decimals), c.expected) << "value " << static_cast<double>(c.value);
+    }
+}
+
+TEST(LogFormatterTest, NonFiniteValuesAndDecimalRange) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    EXPECT_EQ(fixed(std::numeric_limits<long double>::quiet_NaN(), 2), "NAN");
+    EXPECT_EQ(fixed(-std::numeric_limits<long double>::quiet_NaN(), 1), "NAN");
+    EXPECT_EQ(fixed(inf, 2), "INF");
+    EXPECT_EQ(fixed(-inf, 2), "-INF");
+    EXPECT_THROW(fixed(1.0L, -1), std::invalid_argument);
+    EXPECT_THROW(fixed(1.0L, 19), std::invalid_argument);
+}
+
+TEST(LogFormatterTest, Integers) {
+    const struct {
+        std::int32_t value;
+        const char* expected;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {-7, "-7"},
+        {1000000, "1000000"},
+        {std::numeric_limits<std::int32_t>::max(), "2147483647"},
+        {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x=";
+        LogFormatter::appendInteger(out, c.value);
+        EXPECT_EQ(out, std::string("x=") + c.expected);
+    }
+}
+
+TEST(LogFormatterTest, DecimalSeparators) {
+    const struct {
+        const char* separator;
+        long double value;
+        const char* expected;
+    } cases[] = {
+        {",", 482.625, "482,63"},
+        {",", -0.0L, "0,00"},
+        {",", -204 * 0x1p58L, "-5,87989967349491958E19"},
+        {",", 1e18, "1E18"},
+        {"\u066B", 482.625, "482\u066B63"},
+        {"\u066B", 1.5e20, "1\u066B5E20"},
+        {"\xF0\x9F\x98\x80", 0.25, "0\xF0\x9F\x98\x80" "25"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fixed(c.value, 2, c.separator), c.expected) << c.separator;
+    }
+
+    LogFormatter formatter;
+    EXPECT_EQ(formatter.decimalSeparator(), ".");
+    formatter.setDecimalSeparator(",");
+    EXPECT_EQ(formatter.decimalSeparator(), ",");
+    EXPECT_EQ(formatter.format("%.2f", {482.625}), "482,63");
+
+    // Not exactly one well-formed UTF-8 character: empty, two characters, a
+    // truncated sequence, a bad continuation byte, an overlong form, a
+    // surrogate, a code point beyond U+10FFFF.
+    for (const char* bad : {"", "ab", "..", "\xC3", "\xC3\x28", "\xE0\x80\xAE", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+        EXPECT_THROW(formatter.setDecimalSeparator(bad), std::invalid_argument) << bad;
+        EXPECT_EQ(formatter.decimalSeparator(), ",");
+    }
+}
+
+TEST(LogFormatterTest, FormatsWholeLines) {
+    const LogFormatter formatter;
+    EXPECT_EQ(formatter.format("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f", {400, 204, 200, 486.96}),
+              "     X = (-1/400)Y^2 + (204/200)Y + 486.96");
+    EXPECT_EQ(formatter.format("     Slope is %.2f, angle from vertical is %.1f\u00B0", {0.25, 14.0362434679264774L}),
+              "     Slope is 0.25, angle from vertical is 14.0\u00B0");
+    EXPECT_EQ(formatter.format("%d%% of %d rays, %.1f%%", {75, 4, -75.96}), "75% of 4 rays, -76.0%");
+    EXPECT_EQ(formatter.format("%.2f and %.1f", {7, std::numeric_limits<std::int32_t>::min()}),
+              "7.00 and -2147483648.0");
+    EXPECT_EQ(formatter.format("%%d %%.2f", {}), "%d %.2f");
+    EXPECT_EQ(formatter.format("", {}), "");
+    EXPECT_EQ(formatter.format("%d", {std::numeric_limits<std::int32_t>::min()}), "-2147483648");
+
+    std::string out = "previous line";
+    formatter.format(out, "(%d, %.2f)", {-3, 0.125});
+    EXPECT_EQ(out, "(-3, 0.13)");
+}
+
+TEST(LogFormatterTest, MalformedLinesThrowAndLeaveOutAlone) {
+    const LogFormatter formatter;
+    std::string out = "kept";
+    EXPECT_THROW(formatter.format(out, "%d and %d", {1}), std::invalid_argument);
+    EXPECT_THROW(formatter.format(out, "%d", {1, 2}), std::invalid_argument);
+    EXPECT_THROW(formatter.format(out, "no placeholder", {1}), std::invalid_argument);
+    EXPECT_THROW(formatter.format(out, "%d", {1.5}), std::invalid_argument);
+    EXPECT_THROW(formatter.format(out, "%.2f", {}), std::invalid_argument);
+    for (const char* fmt : {"%x", "%", "100 %", "%.3f", "%5d", "%.2", "%f"}) {
+        EXPECT_THROW(formatter.format(out, fmt, {1}), std::invalid_argument) << fmt;
+    }
+    EXPECT_EQ(out, "kept");
+}
+
+// Restores the process's C locale when the test ends.
+class LocaleGuard {
+public:
+    LocaleGuard() : saved(std::setlocale(LC_ALL, nullptr)) {}
+    ~LocaleGuard() { std::setlocale(LC_ALL, saved.c_str()); }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    std::string saved;
+};
+
+TEST(LogFormatterTest, IgnoresTheCLocale) {
+    const LocaleGuard guard;
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
+        GTEST_SKIP() << "neither de_DE.UTF-8 nor C.UTF-8 is installed";
+    }
+    EXPECT_EQ(LogFormatter().format("%.2f|%.1f|%d", {482.625, -75.96, -1234567}), "482.63|-76.0|-1234567");
+    EXPECT_EQ(LogFormatter(",").format("%.2f", {-204 * 0x1p58L}), "-5,87989967349491958E19");
+    EXPECT_EQ(LogFormatter("\u066B").format("%.2f", {0.125}), "0\u066B" "13");
+}
+
+// Independent of either reduction: splits a finite nonzero long double
+// into a 64-bit significand and a binary exponent.
+void split(long double value, std::uint64_t& significand, int& exponent) {
+    int frexpExponent;
+    const long double fraction = std::frexp(std::fabs(value), &frexpExponent);
+    significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    exponent = frexpExponent - 64;
+}
+
+TEST(LogFormatterTest, ReductionsMatchExactDecimals) {
+    const struct {
+        std::uint64_t significand;
+        int exponent;
+        std::uint64_t digits;
+        int decimalExponent;
+    } cases[] = {
+        {1, 0, 100000000000000000, -17},
+        {0x8000000000000000, -66, 125000000000000000, -18},             // 0.125
+        {0x7fffffffffffffff, -66, 125000000000000000, -18},             // 0.125 - 2^-66
+        {0x7fffffffffffffc0, -66, 124999999999999999, -18},             // 0.125 - 2^-60
+        {1, 58, 288230376151711744, 0},                                 // 2^58
+        {204, 58, 587989967349491958, 2},                               // 58798996734949195776
+        {2 * 999999999999999999ull + 1, -1, 100000000000000000, 1},     // tie up to 10^18
+        {2 * 999999999999999998ull + 1, -1, 999999999999999998, 0},     // tie stays even
+        {9999999999999999985ull, 0, 999999999999999998, 1},
+        {0xffffffffffffffff, -1, 922337203685477581, 1},                // 2^63 - 1/2
+        {0xdbe6fecebdedd5bf, -97, 100000000000000000, -27},             // nearest 1E-10
+        {1, 127, 170141183460469232, 21},
+        {0xffffffffffffffff, 16320, 118973149535723177, 4915},          // largest finite
+        {0x8000000000000000, -16445, 336210314311209351, -4949},        // smallest normal
+        {1, -16445, 364519953188247460, -4968},                         // smallest subnormal
+    };
+    for (const auto& c : cases) {
+        const Internals::Reduced exact = Internals::exact(c.significand, c.exponent);
+        EXPECT_EQ(exact.digits, c.digits) << c.significand << " * 2^" << c.exponent;
+        EXPECT_EQ(exact.exponent, c.decimalExponent) << c.significand << " * 2^" << c.exponent;
+        Internals::Reduced fast{};
+        if (Internals::fast(c.significand, c.exponent, fast)) {
+            EXPECT_EQ(fast.digits, c.digits) << c.significand << " * 2^" << c.exponent;
+            EXPECT_EQ(fast.exponent, c.decimalExponent) << c.significand << " * 2^" << c.exponent;
+        }
+    }
+}
+
+TEST(LogFormatterTest, FastAndExactReductionsAgree) {
+    std::mt19937_64 random(20240611);
+    int fastCount = 0;
+    const auto check = [&](std::uint64_t significand, int exponent) {
+        const Internals::Reduced exact = Internals::exact(significand, exponent);
+        ASSERT_GE(exact.digits, 100000000000000000ull);
+        ASSERT_LT(exact.digits, 1000000000000000000ull);
+        Internals::Reduced fast{};
+        if (!Internals::fast(significand, exponent, fast)) {
+            // Every normalized value from 2^-33 * 2^-63 up to 2^127 is in
+            // the 128-bit range.
+            EXPECT_FALSE(significand >> 63 != 0 && exponent >= -96 && exponent <= 63)
+                << significand << " * 2^" << exponent;
+            return;
+        }
+        ++fastCount;
+        ASSERT_EQ(fast.digits, exact.digits) << significand << " * 2^" << exponent;
+        ASSERT_EQ(fast.exponent, exact.exponent) << significand << " * 2^" << exponent;
+    };
+
+    for (int exponent = -140; exponent <= 70; ++exponent) {
+        for (int i = 0; i < 200; ++i) {
+            const std::uint64_t bits = random();
+            check(bits | (1ull << 63), exponent);
+            check((bits >> (i % 64)) | 1, exponent);  // unnormalized significands
+        }
+    }
+
+    // Around powers of ten, where the first decimal exponent guess is off.
+    for (int power = -12; power <= 38; ++power) {
+        long double value = std::pow(10.0L, static_cast<long double>(power));
+        for (int step = 0; step < 3; ++step) {
+            value = std::nextafter(value, 0.0L);
+        }
+        for (int step = 0; step < 7; ++step) {
+            std::uint64_t significand;
+            int exponent;
+            split(value, significand, exponent);
+            check(significand, exponent);
+            value = std::nextafter(value, std::numeric_limits<long double>::infinity());
+        }
+    }
+
+    // Exact ties in the 19th digit: D + 1/2 and 10 D + 5 round to the even
+    // neighbour of D.
+    std::uniform_int_distribution<std::uint64_t> small(100000000000000000ull, 576460752303423487ull);
+    std::uniform_int_distribution<std::uint64_t> large(922337203685477581ull, 999999999999999999ull);
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t d = small(random);
+        const Internals::Reduced half = Internals::exact(2 * d + 1, -1);
+        EXPECT_EQ(half.digits, d + (d & 1));
+        EXPECT_EQ(half.exponent, 0);
+        check(2 * d + 1, -1);
+
+        const std::uint64_t e = large(random);
+        const std::uint64_t even = e + (e & 1);
+        const Internals::Reduced five = Internals::exact(10 * e + 5, 0);
+        EXPECT_EQ(five.digits, even == 1000000000000000000ull ? 100000000000000000ull : even);
+        EXPECT_EQ(five.exponent, even == 1000000000000000000ull ? 2 : 1);
+        check(10 * e + 5, 0);
+    }
+
+    EXPECT_GT(fastCount, 0);
+}
+
+}  // namespace
+}  // namespace mirror
