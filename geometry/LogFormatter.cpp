@@ -290,7 +290,7 @@ void LogFormatter::format(std::string& out, std::string_view fmt, std::initializ
                 appendInteger(out, arg.integer);
                 return;
             }
-            // Every 32-bit integer is exact in the 64-bit significand.
+            // Every 64-bit integer is exact in the 64-bit significand.
             const long double value =
                 arg.kind == LogArg::Kind::Integer ? static_cast<long double>(arg.integer) : arg.extended;
             appendFixed(out, value, kind == Directive::Fixed1 ? 1 : 2);
@@ -303,10 +303,10 @@ std::string LogFormatter::format(std::string_view fmt, std::initializer_list<Log
     return out;
 }
 
-// 0 -> "0", -7 -> "-7", -2147483648 -> "-2147483648".
-void LogFormatter::appendInteger(std::string& out, std::int32_t value) {
-    // Negating in unsigned arithmetic keeps INT_MIN well defined.
-    auto magnitude = static_cast<std::uint32_t>(value);
+// 0 -> "0", -7 -> "-7", -2147483648 -> "-2147483648", 8589934588 -> "8589934588".
+void LogFormatter::appendInteger(std::string& out, std::int64_t value) {
+    // Negating in unsigned arithmetic keeps the most negative value well defined.
+    auto magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         out += '-';
         magnitude = 0u - magnitude;

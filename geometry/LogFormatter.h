@@ -7,15 +7,16 @@
 
 namespace mirror {
 
-// One argument of a log line: a 32-bit integer for "%d" or an extended
-// value for "%.Nf".
+// One argument of a log line: an integer for "%d" or an extended value for
+// "%.Nf".
 struct LogArg {
     enum class Kind { Integer, Extended };
     Kind kind;
-    std::int32_t integer = 0;
+    std::int64_t integer = 0;
     long double extended = 0;
 
     LogArg(std::int32_t value) : kind(Kind::Integer), integer(value) {}
+    LogArg(std::int64_t value) : kind(Kind::Integer), integer(value) {}
     LogArg(long double value) : kind(Kind::Extended), extended(value) {}
     LogArg(double value) : kind(Kind::Extended), extended(value) {}
 };
@@ -44,7 +45,7 @@ public:
     std::string format(std::string_view fmt, std::initializer_list<LogArg> args) const;
 
     // The pieces, appended to out.
-    static void appendInteger(std::string& out, std::int32_t value);
+    static void appendInteger(std::string& out, std::int64_t value);
     void appendFixed(std::string& out, long double value, int decimals) const;
 
 private:

@@ -87,8 +87,9 @@ void MirrorScene::logModel()
     logLine("     Vertex at (h=%d,k=%d)", {m.h, m.k});
     logLine("     Focal length = focus = %d", {m.focus});
     log.append("     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)");
+    // The true products, also where 4 * focus leaves the 32-bit range.
     logLine("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f",
-            {wrap32::mul(4, m.focus), m.k, wrap32::mul(2, m.focus), m.c});
+            {std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus, m.c});
 }
 
 void MirrorScene::paint(std::int32_t focalLength, const DrawOptions& options)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ TEST_F(MirrorSceneTest, MirrorLogLinesShowTheModel)
         {96, "     Focal length = focus = 96", "     X = (-1/384)Y^2 + (204/192)Y + 482.63"},
         {-100, "     Focal length = focus = -100", "     X = (-1/-400)Y^2 + (204/-200)Y + 695.04"},
         {2, "     Focal length = focus = 2", "     X = (-1/8)Y^2 + (204/4)Y + -4611.00"},
+        // 4 * focus beyond the 32-bit range: the true products, not wrapped ones
+        {INT_MAX, "     Focal length = focus = 2147483647", "     X = (-1/8589934588)Y^2 + (204/4294967294)Y + 591.00"},
+        {INT_MIN, "     Focal length = focus = -2147483648",
+         "     X = (-1/-8589934592)Y^2 + (204/-4294967296)Y + 591.00"},
+        {536870912, "     Focal length = focus = 536870912", "     X = (-1/2147483648)Y^2 + (204/1073741824)Y + 591.00"},
     };
     for (const auto& c : cases) {
         scene.DrawParabola(c.focus, true);
