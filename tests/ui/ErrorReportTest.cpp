@@ -1,0 +1,61 @@
+#include <QTest>
+
+#include "ErrorReport.h"
+
+class ErrorReportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messageText_data();
+    void messageText();
+    void applicationTitle_data();
+    void applicationTitle();
+};
+
+void ErrorReportTest::messageText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("division") << "Floating point division by zero" << "Floating point division by zero.";
+    QTest::newRow("invalid") << "Invalid floating point operation" << "Invalid floating point operation.";
+    QTest::newRow("overflow") << "Floating point overflow" << "Floating point overflow.";
+    QTest::newRow("full stop already") << "Done." << "Done.";
+    QTest::newRow("comma sorts before") << "Stop," << "Stop,";
+    QTest::newRow("dash sorts before") << "Stop-" << "Stop-";
+    QTest::newRow("blank sorts before") << "Stop " << "Stop ";
+    QTest::newRow("slash sorts after") << "Stop/" << "Stop/.";
+    QTest::newRow("digit sorts after") << "Error 5" << "Error 5.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void ErrorReportTest::messageText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorReport::messageText(message), text);
+}
+
+void ErrorReportTest::applicationTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("installed") << "/usr/bin/tovanel" << "Tovanel";
+    QTest::newRow("upper case") << "/opt/TOVANEL" << "Tovanel";
+    QTest::newRow("mixed case") << "/home/u/mIrRoR" << "Mirror";
+    QTest::newRow("cut at first dot") << "/tmp/a.b/tovanel.bin.old" << "Tovanel";
+    QTest::newRow("no directory") << "tovanel.exe" << "Tovanel";
+    QTest::newRow("starts with dot") << "/x/.hidden" << "";
+    QTest::newRow("underscores kept") << "/build/Tovanel_Wiring_Test" << "Tovanel_wiring_test";
+}
+
+void ErrorReportTest::applicationTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(ErrorReport::applicationTitle(path), title);
+}
+
+QTEST_GUILESS_MAIN(ErrorReportTest)
+#include "ErrorReportTest.moc"

@@ -1,0 +1,648 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+#include "Color.h"
+#include "PaintBox.h"
+#include "RadioGroup.h"
+#include "SpinEdit.h"
+#include "StaticText.h"
+#include "TForm1.h"
+
+namespace {
+
+const QString degree = QString(QChar(0xB0));
+
+// The mirror's lines for the default drawing (601 x 409) and focal length 100.
+const QStringList mirrorLines = {
+    "Parabola opening left (with Y increasing downward)",
+    "     Vertex at (h=591,k=204)",
+    "     Focal length = focus = 100",
+    "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
+    "     X = (-1/400)Y^2 + (204/200)Y + 486.96",
+};
+
+struct Report {
+    QString caption;
+    QString text;
+};
+
+// A shown window with its paints and error reports counted.
+class Session {
+public:
+    Session()
+    {
+        form.setErrorReporter([this](const QString& caption, const QString& text) {
+            reports.append({caption, text});
+        });
+        QObject::connect(form.PaintBox1, &PaintBox::paint, [this] { ++paints; });
+    }
+
+    bool show()
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            return false;
+        return QTest::qWaitFor([this] { return paints > 0; });
+    }
+
+    // Runs the event loop until a paint has followed the given count. Qt
+    // may paint already while it delivers the input (a button flushes its
+    // own repaint), so the count is taken before the input.
+    bool paintAfter(int before)
+    {
+        return QTest::qWaitFor([this, before] { return paints > before; }, 2000);
+    }
+
+    // A click on the drawing with the cursor on the given row; the button
+    // events themselves happen at eventPos.
+    void clickRow(int row, QPoint eventPos = QPoint(300, 20))
+    {
+        QCursor::setPos(form.PaintBox1->mapToGlobal(QPoint(300, row)));
+        QTest::mouseClick(form.PaintBox1, Qt::LeftButton, {}, eventPos);
+    }
+
+    void setFocalLength(const QString& text)
+    {
+        form.SpinEdit1->setText(text);
+    }
+
+    QStringList logLines() const { return form.Memo1->toPlainText().split(u'\n'); }
+    mirror::Color pixel(int x, int y) const { return form.PaintBox1->canvas().pixel(x, y); }
+    int rayCount() const { return form.scene().rays().count(); }
+
+    TForm1 form;
+    int paints = 0;
+    QList<Report> reports;
+};
+
+// The lines of one ray on row 154 (x = 585) with every option on: the slope
+// there is 2 * (-1/400) * 154 + 204/200 = 0.25, the normal's slope -4, and
+// the reflected slope tan(2 * atan(0.25) + 90 deg) = -1/tan(2 * atan(0.25)) =
+// -(1 - 0.0625) / 0.5 = -1.875, so the reflected line X = -1.875 Y + 873.75
+// crosses the axis row 204 at 491.25.
+QStringList rayLines154(bool tangent, bool reflected)
+{
+    QStringList lines = {"", "Ray at y=154 intersects parabola at (585,154)"};
+    if (tangent)
+        lines << "Tangent line at (585,154)"
+              << "     Slope is 0.25, angle from vertical is 14.0" + degree
+              << "     Equation is X=0.25Y+546.50"
+              << "    Delta Y at 80 pixels from intercept is 78"
+              << "    Endpoints at +- dy are (566,76) and (604,232)"
+              << "Normal line"
+              << "    Slope of normal line is -4.00"
+              << "    Angle from vertical is -76.0" + degree
+              << "    Equation of normal line is X=-4.00Y+1201.00"
+              << "     Endpoint at length 40 pixels is (545,164)";
+    if (reflected)
+        lines << "Ray angle of incidence (to normal) is 14.0)" + degree
+              << "Reflected ray"
+              << "     Angle of reflection (from normal) is 14.0)" + degree
+              << "     Total angle from vertical is -61.9)" + degree
+              << "     Slope = tan(90" + degree + " + 2*angle of incidence) = -1.88"
+              << "     Crosses X axis at (491,204)"
+              << "     100 pixels from the vertex";
+    return lines;
+}
+
+// A click on a radio item's text.
+void clickItem(QRadioButton* item)
+{
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(10, item->height() / 2));
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+}  // namespace
+
+class FormWiringTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpActivatesOnceBeforeFirstPaint();
+    void clickAddsRayAtCursorRow_data();
+    void clickAddsRayAtCursorRow();
+    void clickNeedsLeftPressAndReleaseInside_data();
+    void clickNeedsLeftPressAndReleaseInside();
+    void doubleClickAddsOneRay();
+    void clicksBeforePaintShareOnePaint();
+    void newParabola_data();
+    void newParabola();
+    void optionControlsRedrawEveryRay();
+    void selectedRadioItemRequestsNoPaint();
+    void focalLengthTakesEffectAtNextPaint();
+    void scriptedSessionLog();
+    void logShowsEndAndAppendsTail();
+    void typedLogTextIsReplacedAtNextPaint();
+    void failingPaintReportedOnce_data();
+    void failingPaintReportedOnce();
+    void linksOpenTheirPages();
+    void decimalSeparatorFromLocale();
+};
+
+void FormWiringTest::startUpActivatesOnceBeforeFirstPaint()
+{
+    Session session;
+    QCOMPARE(session.form.scene().rays().capacity(), std::size_t(0));
+
+    // show() sends the first show event; the paint only follows from the
+    // event loop, so here the activation has run and no paint yet.
+    session.form.show();
+    QCOMPARE(session.paints, 0);
+    QCOMPARE(session.form.scene().rays().capacity(), std::size_t(10));
+    QCOMPARE(session.logLines(), mirrorLines);
+    QCOMPARE(session.form.scene().model().h, 591);
+    QCOMPARE(session.form.scene().model().k, 204);
+    QCOMPARE(session.form.scene().model().focus, 100);
+
+    QVERIFY(QTest::qWaitFor([&] { return session.paints > 0; }));
+    QCOMPARE(session.logLines(), mirrorLines);
+    QCOMPARE(session.rayCount(), 0);
+    // The mirror on the screen: the curve at row 50, the focus dot below the
+    // axis, white elsewhere.
+    const QImage screen = session.form.PaintBox1->grab().toImage();
+    QCOMPARE(screen.pixelColor(532, 50), QColor(Qt::black));
+    QCOMPARE(screen.pixelColor(490, 205), QColor(Qt::red));
+    QCOMPARE(screen.pixelColor(300, 204), QColor(Qt::black));
+    QCOMPARE(screen.pixelColor(300, 100), QColor(Qt::white));
+
+    // Activation does not come again: hiding and showing keeps the rays and
+    // the capacity that eleven clicks made.
+    for (int i = 0; i < 11; ++i)
+        session.clickRow(100);
+    session.form.hide();
+    session.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&session.form));
+    QTest::qWait(50);
+    QCOMPARE(session.rayCount(), 11);
+    QCOMPARE(session.form.scene().rays().capacity(), std::size_t(20));
+    QVERIFY(session.reports.isEmpty());
+}
+
+void FormWiringTest::clickAddsRayAtCursorRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    // X = 591 - (y - 204)^2 / 400, rounded half to even.
+    QTest::newRow("row 100") << 100 << 564;  // 563.96
+    QTest::newRow("row 300") << 300 << 568;  // 567.96
+    QTest::newRow("axis row") << 204 << 591;
+    QTest::newRow("top row") << 0 << 487;         // 486.96
+    QTest::newRow("bottom row") << 408 << 487;    // 486.96
+    QTest::newRow("above the box") << -20 << 466; // 465.56
+}
+
+void FormWiringTest::clickAddsRayAtCursorRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+
+    Session session;
+    QVERIFY(session.show());
+    const int paints = session.paints;
+    session.clickRow(row);
+    QCOMPARE(session.rayCount(), 1);
+    QCOMPARE(session.form.scene().rays()[0], (mirror::Point{column, row}));
+    QCOMPARE(session.form.scene().model().mirrorColumn(row), column);
+    // The click only asks for the paint.
+    QCOMPARE(session.paints, paints);
+    QTRY_COMPARE(session.paints, paints + 1);
+    QVERIFY(session.logLines().contains(QStringLiteral("Ray at y=%1 intersects parabola at (%2,%1)").arg(row).arg(column)));
+}
+
+void FormWiringTest::clickNeedsLeftPressAndReleaseInside_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<int>("rays");
+
+    QTest::newRow("left inside") << int(Qt::LeftButton) << QPoint(10, 10) << QPoint(590, 400) << 1;
+    QTest::newRow("released outside") << int(Qt::LeftButton) << QPoint(10, 10) << QPoint(10, 420) << 0;
+    QTest::newRow("released left of the box") << int(Qt::LeftButton) << QPoint(10, 10) << QPoint(-1, 10) << 0;
+    QTest::newRow("right button") << int(Qt::RightButton) << QPoint(10, 10) << QPoint(10, 10) << 0;
+    QTest::newRow("middle button") << int(Qt::MiddleButton) << QPoint(10, 10) << QPoint(10, 10) << 0;
+}
+
+void FormWiringTest::clickNeedsLeftPressAndReleaseInside()
+{
+    QFETCH(int, button);
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+    QFETCH(int, rays);
+
+    Session session;
+    QVERIFY(session.show());
+    QCursor::setPos(session.form.PaintBox1->mapToGlobal(QPoint(300, 100)));
+    QTest::mousePress(session.form.PaintBox1, Qt::MouseButton(button), {}, press);
+    QTest::mouseRelease(session.form.PaintBox1, Qt::MouseButton(button), {}, release);
+    QCOMPARE(session.rayCount(), rays);
+}
+
+void FormWiringTest::doubleClickAddsOneRay()
+{
+    Session session;
+    QVERIFY(session.show());
+    QWindow* window = session.form.windowHandle();
+    const QPoint inWindow = session.form.PaintBox1->mapTo(&session.form, QPoint(300, 100));
+    QCursor::setPos(session.form.PaintBox1->mapToGlobal(QPoint(300, 100)));
+
+    // Through the window system, which turns the second press into a double click.
+    QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
+    QCOMPARE(session.rayCount(), 1);
+
+    // Two clicks far enough apart in time are two rays.
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+    QCOMPARE(session.rayCount(), 3);
+}
+
+void FormWiringTest::clicksBeforePaintShareOnePaint()
+{
+    Session session;
+    QVERIFY(session.show());
+    const int paints = session.paints;
+    session.clickRow(100);
+    session.clickRow(154);
+    session.clickRow(300);
+    QCOMPARE(session.rayCount(), 3);
+    QTRY_COMPARE(session.paints, paints + 1);
+    QTest::qWait(50);
+    QCOMPARE(session.paints, paints + 1);
+    const QStringList lines = session.logLines();
+    QCOMPARE(lines.filter(QStringLiteral("Ray at y=")),
+             QStringList({"Ray at y=100 intersects parabola at (564,100)",
+                          "Ray at y=154 intersects parabola at (585,154)",
+                          "Ray at y=300 intersects parabola at (568,300)"}));
+}
+
+void FormWiringTest::newParabola_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("show calculations") << true;
+    QTest::newRow("no calculations") << false;
+}
+
+void FormWiringTest::newParabola()
+{
+    QFETCH(bool, verbose);
+
+    Session session;
+    QVERIFY(session.show());
+    const int start = session.paints;
+    for (int i = 0; i < 11; ++i)
+        session.clickRow(20 + i);
+    if (!verbose)
+        QTest::mouseClick(session.form.Verbose, Qt::LeftButton);
+    QVERIFY(session.paintAfter(start));
+    QCOMPARE(session.form.scene().rays().capacity(), std::size_t(20));
+
+    session.setFocalLength(QStringLiteral("50"));
+    const int paints = session.paints;
+    QTest::mouseClick(session.form.CreateBtn, Qt::LeftButton);
+    QCOMPARE(session.rayCount(), 0);
+    QCOMPARE(session.form.scene().rays().capacity(), std::size_t(20));
+    // The log is emptied at once.
+    QVERIFY(session.form.Memo1->toPlainText().isEmpty());
+    QTRY_COMPARE(session.paints, paints + 1);
+
+    QCOMPARE(session.form.scene().model().focus, 50);
+    if (verbose) {
+        QCOMPARE(session.logLines(), QStringList({"Parabola opening left (with Y increasing downward)",
+                                                  "     Vertex at (h=591,k=204)",
+                                                  "     Focal length = focus = 50",
+                                                  "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
+                                                  "     X = (-1/200)Y^2 + (204/100)Y + 382.92"}));
+    } else {
+        QVERIFY(session.form.Memo1->toPlainText().isEmpty());
+    }
+    // No ray is drawn: the row of the first click is white left of the mirror.
+    QCOMPARE(session.pixel(100, 20), mirror::clWhite);
+
+    // The next click is stored first again.
+    session.clickRow(100);
+    QCOMPARE(session.rayCount(), 1);
+}
+
+void FormWiringTest::optionControlsRedrawEveryRay()
+{
+    Session session;
+    QVERIFY(session.show());
+    const int start = session.paints;
+    session.clickRow(100);
+    session.clickRow(300);
+    QVERIFY(session.paintAfter(start));
+    auto count = [&](const QString& text) { return int(session.logLines().filter(text).size()); };
+    QCOMPARE(count("Tangent line at"), 2);
+    QCOMPARE(count("Reflected ray"), 2);
+    // The tangent at row 100 is blue next to the mirror point (564, 100).
+    QCOMPARE(session.pixel(527, 29), mirror::clBlue);
+
+    int paints = session.paints;
+    QTest::mouseClick(session.form.TangentBox, Qt::LeftButton);
+    QTRY_COMPARE(session.paints, paints + 1);
+    QCOMPARE(count("Tangent line at"), 0);
+    QCOMPARE(count("Reflected ray"), 2);
+    QCOMPARE(session.pixel(527, 29), mirror::clWhite);
+
+    paints = session.paints;
+    clickItem(session.form.ShowLinesGrp->button(0));
+    QCOMPARE(session.form.ShowLinesGrp->ItemIndex(), 0);
+    QTRY_COMPARE(session.paints, paints + 1);
+    QCOMPARE(count("Reflected ray"), 0);
+    QCOMPARE(count("Ray at y="), 2);
+
+    paints = session.paints;
+    QTest::keyClick(session.form.Verbose, Qt::Key_Space);
+    QVERIFY(!session.form.Verbose->isChecked());
+    QTRY_COMPARE(session.paints, paints + 1);
+    QVERIFY(session.form.Memo1->toPlainText().isEmpty());
+
+    // Ticking it again brings back the mirror's lines and every ray's.
+    paints = session.paints;
+    QTest::mouseClick(session.form.Verbose, Qt::LeftButton);
+    QTRY_COMPARE(session.paints, paints + 1);
+    QCOMPARE(session.logLines(), mirrorLines + QStringList({"", "Ray at y=100 intersects parabola at (564,100)", "",
+                                                            "Ray at y=300 intersects parabola at (568,300)"}));
+    QCOMPARE(session.rayCount(), 2);
+}
+
+void FormWiringTest::selectedRadioItemRequestsNoPaint()
+{
+    Session session;
+    QVERIFY(session.show());
+    session.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&session.form));
+    const int paints = session.paints;
+    QRadioButton* selected = session.form.ShowLinesGrp->button(1);
+    clickItem(selected);
+    QTest::keyClick(selected, Qt::Key_Space);
+    QTest::qWait(100);
+    QCOMPARE(session.paints, paints);
+    QCOMPARE(session.form.ShowLinesGrp->ItemIndex(), 1);
+
+    // The arrow keys move the selection, which redraws.
+    selected->setFocus();
+    QTest::keyClick(selected, Qt::Key_Up);
+    QCOMPARE(session.form.ShowLinesGrp->ItemIndex(), 0);
+    QTRY_COMPARE(session.paints, paints + 1);
+}
+
+void FormWiringTest::focalLengthTakesEffectAtNextPaint()
+{
+    Session session;
+    QVERIFY(session.show());
+    const int paints = session.paints;
+    session.form.SpinEdit1->setFocus();
+    session.form.SpinEdit1->selectAll();
+    QTest::keyClicks(session.form.SpinEdit1, QStringLiteral("50"));
+    QCOMPARE(session.form.SpinEdit1->Value(), 50);
+    QTest::keyClick(session.form.SpinEdit1, Qt::Key_Up);
+    QTest::keyClick(session.form.SpinEdit1, Qt::Key_Down);
+    QTest::qWait(100);
+    QCOMPARE(session.paints, paints);
+    QCOMPARE(session.form.scene().model().focus, 100);
+
+    // The click still uses the mirror on the screen, for 100: (564, 100);
+    // for 50 the column would be 591 - 104^2 / 200 = 536.92.
+    session.clickRow(100);
+    QCOMPARE(session.form.scene().rays()[0], (mirror::Point{564, 100}));
+    QTRY_COMPARE(session.paints, paints + 1);
+    QCOMPARE(session.form.scene().model().focus, 50);
+    QCOMPARE(session.form.scene().rays()[0], (mirror::Point{564, 100}));
+    QVERIFY(session.logLines().contains(QStringLiteral("     Focal length = focus = 50")));
+    // The mirror for 50 passes row 100 at 537, the incoming ray stops at 564.
+    QCOMPARE(session.pixel(537, 100), mirror::clRed);
+    QCOMPARE(session.pixel(563, 100), mirror::clRed);
+}
+
+void FormWiringTest::scriptedSessionLog()
+{
+    Session session;
+    QVERIFY(session.show());
+    int paints = session.paints;
+    session.clickRow(154);
+    QVERIFY(session.paintAfter(paints));
+    QCOMPARE(session.logLines(), mirrorLines + rayLines154(true, true));
+
+    paints = session.paints;
+    clickItem(session.form.ShowLinesGrp->button(0));
+    QVERIFY(session.paintAfter(paints));
+    QCOMPARE(session.logLines(), mirrorLines + rayLines154(true, false));
+
+    paints = session.paints;
+    clickItem(session.form.ShowLinesGrp->button(1));
+    QTest::mouseClick(session.form.TangentBox, Qt::LeftButton);
+    QVERIFY(session.paintAfter(paints));
+    QTest::qWait(20);
+    QCOMPARE(session.logLines(), mirrorLines + rayLines154(false, true));
+
+    // The drawing of the last pass: the incoming ray, and the reflected ray
+    // X = -1.875 Y + 873.75 on its way to the focus, where row 179 has 538.
+    QCOMPARE(session.pixel(200, 154), mirror::clRed);
+    QCOMPARE(session.pixel(538, 179), mirror::clRed);
+    QCOMPARE(session.pixel(490, 205), mirror::clRed);
+    QVERIFY(session.reports.isEmpty());
+}
+
+void FormWiringTest::logShowsEndAndAppendsTail()
+{
+    Session session;
+    QVERIFY(session.show());
+    int paints = session.paints;
+    for (int row = 10; row < 400; row += 13)
+        session.clickRow(row);
+    QVERIFY(session.paintAfter(paints));
+    QScrollBar* bar = session.form.Memo1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Scrolled away, the next paint shows the end again, though its text is the same.
+    bar->setValue(0);
+    const QString before = session.form.Memo1->toPlainText();
+    paints = session.paints;
+    session.form.PaintBox1->update();
+    QVERIFY(session.paintAfter(paints));
+    QCOMPARE(session.form.Memo1->toPlainText(), before);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // A new ray only extends the log: the memo receives the new lines alone.
+    QList<std::pair<int, int>> changes;  // removed, added
+    connect(session.form.Memo1->document(), &QTextDocument::contentsChange, this,
+            [&](int, int removed, int added) { changes.append({removed, added}); });
+    paints = session.paints;
+    session.clickRow(100);
+    QVERIFY(session.paintAfter(paints));
+    QVERIFY(!changes.isEmpty());
+    for (const auto& [removed, added] : changes)
+        QCOMPARE(removed, 0);
+    QVERIFY(session.form.Memo1->toPlainText().startsWith(before));
+    QVERIFY(session.form.Memo1->toPlainText().endsWith(QStringLiteral("     100 pixels from the vertex")));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void FormWiringTest::typedLogTextIsReplacedAtNextPaint()
+{
+    Session session;
+    QVERIFY(session.show());
+    session.form.Memo1->setFocus();
+    QTest::keyClicks(session.form.Memo1, QStringLiteral("typed"));
+    QVERIFY(session.form.Memo1->toPlainText().contains(QStringLiteral("typed")));
+
+    // A handler that leaves the log alone leaves the typing too.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QUrl(QStringLiteral(TOVANEL_HOME_URL)).scheme(), &catcher, "open");
+    QTest::mouseClick(session.form.StaticText1, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QUrl(QStringLiteral(TOVANEL_HOME_URL)).scheme());
+    QVERIFY(session.form.Memo1->toPlainText().contains(QStringLiteral("typed")));
+
+    const int paints = session.paints;
+    session.form.PaintBox1->update();
+    QVERIFY(session.paintAfter(paints));
+    QCOMPARE(session.logLines(), mirrorLines);
+}
+
+void FormWiringTest::failingPaintReportedOnce_data()
+{
+    QTest::addColumn<QString>("focalLength");
+    QTest::addColumn<int>("clickedRow");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<mirror::Color>("penAfterFailure");
+
+    // Focal length 0: a = -1 / (4 * 0) divides by zero before anything but
+    // the white background is drawn; no ray has touched the pen.
+    QTest::newRow("focal length 0") << "0" << -1 << QStringList({""}) << mirror::clBlack;
+    // Focal length 64 on the axis row: slope = 2 * (-1/256) * 204 + 204/128 is
+    // exactly 0, and the normal's slope -1 / 0 divides by zero after the blue
+    // tangent, which leaves the pen blue for the next pass.
+    QTest::newRow("zero slope on the axis") << "64" << 204
+        << QStringList({"Parabola opening left (with Y increasing downward)", "     Vertex at (h=591,k=204)",
+                        "     Focal length = focus = 64", "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
+                        "     X = (-1/256)Y^2 + (204/128)Y + 428.44", "",
+                        "Ray at y=204 intersects parabola at (591,204)", "Tangent line at (591,204)",
+                        "     Slope is 0.00, angle from vertical is 0.0" + degree, "     Equation is X=0.00Y+591.00",
+                        "    Delta Y at 80 pixels from intercept is 80",
+                        "    Endpoints at +- dy are (591,124) and (591,284)"})
+        << mirror::clBlue;
+}
+
+void FormWiringTest::failingPaintReportedOnce()
+{
+    QFETCH(QString, focalLength);
+    QFETCH(int, clickedRow);
+    QFETCH(QStringList, log);
+    QFETCH(mirror::Color, penAfterFailure);
+
+    Session session;
+    QVERIFY(session.show());
+    session.setFocalLength(focalLength);
+    if (clickedRow >= 0)
+        session.clickRow(clickedRow);
+    else
+        QTest::mouseClick(session.form.CreateBtn, Qt::LeftButton);
+
+    // The paint runs to the error; the report comes after it, from the event loop.
+    session.form.PaintBox1->repaint();
+    QVERIFY(session.reports.isEmpty());
+    QCOMPARE(session.logLines(), log);
+    // What was drawn before the error stays: the white background in its frame.
+    QCOMPARE(session.pixel(300, 100), mirror::clWhite);
+    QCOMPARE(session.pixel(300, 408), mirror::clBlack);
+    QTRY_COMPARE(session.reports.size(), 1);
+    QCOMPARE(session.reports[0].caption, QStringLiteral("Tovanel_wiring_test"));
+    QCOMPARE(session.reports[0].text, QStringLiteral("Floating point division by zero."));
+
+    // Uncovering the drawing again and again fails silently.
+    for (int i = 0; i < 5; ++i) {
+        session.form.PaintBox1->repaint();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(50);
+    QCOMPARE(session.reports.size(), 1);
+    QCOMPARE(session.logLines(), log);
+    // The pen is not reset between passes: the frame has the colour the
+    // failed pass left.
+    QCOMPARE(session.pixel(300, 408), penAfterFailure);
+
+    // After the user has done something the next failure is reported again.
+    session.form.Memo1->setFocus();
+    QTest::keyClick(session.form.Memo1, Qt::Key_End);
+    session.form.PaintBox1->update();
+    QTRY_COMPARE(session.reports.size(), 2);
+    QCOMPARE(session.reports[1].text, QStringLiteral("Floating point division by zero."));
+
+    // The focal length can be mended, and the next paint succeeds.
+    session.form.SpinEdit1->setFocus();
+    session.form.SpinEdit1->selectAll();
+    QTest::keyClicks(session.form.SpinEdit1, QStringLiteral("100"));
+    const int paints = session.paints;
+    QTest::mouseClick(session.form.CreateBtn, Qt::LeftButton);
+    QVERIFY(session.paintAfter(paints));
+    QTest::qWait(50);
+    QCOMPARE(session.reports.size(), 2);
+    QCOMPARE(session.logLines(), mirrorLines);
+    QCOMPARE(session.pixel(532, 50), penAfterFailure);
+}
+
+void FormWiringTest::linksOpenTheirPages()
+{
+    Session session;
+    QVERIFY(session.show());
+    UrlCatcher catcher;
+    const QUrl home(QStringLiteral(TOVANEL_HOME_URL));
+    const QUrl description(QStringLiteral(TOVANEL_DESCRIPTION_URL));
+    QVERIFY(home.isValid() && description.isValid() && home != description);
+    QDesktopServices::setUrlHandler(home.scheme(), &catcher, "open");
+    QDesktopServices::setUrlHandler(description.scheme(), &catcher, "open");
+
+    QTest::mouseClick(session.form.StaticText1, Qt::LeftButton);
+    QTest::mouseClick(session.form.StaticText2, Qt::LeftButton, {}, QPoint(5, 5));
+    // A press whose release is outside, and the right button, open nothing.
+    QTest::mousePress(session.form.StaticText2, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(session.form.StaticText2, Qt::LeftButton, {}, QPoint(5, 40));
+    QTest::mouseClick(session.form.StaticText1, Qt::RightButton);
+    QDesktopServices::unsetUrlHandler(home.scheme());
+    QDesktopServices::unsetUrlHandler(description.scheme());
+
+    QCOMPARE(catcher.urls, QList<QUrl>({home, description}));
+    const int paints = session.paints;
+    QTest::qWait(50);
+    QCOMPARE(session.paints, paints);
+    QVERIFY(session.reports.isEmpty());
+}
+
+void FormWiringTest::decimalSeparatorFromLocale()
+{
+    const QString separator = QString::fromUtf8(qgetenv("TOVANEL_TEST_DECIMAL_SEPARATOR"));
+    if (separator.isEmpty())
+        QSKIP("TOVANEL_TEST_DECIMAL_SEPARATOR names the separator of the locale the test runs in");
+
+    Session session;
+    QVERIFY(session.show());
+    QCOMPARE(session.logLines().value(4), "     X = (-1/400)Y^2 + (204/200)Y + 486" + separator + "96");
+
+    // The separator is the one character besides digits and signs that may be typed.
+    session.form.SpinEdit1->setText(QString());
+    QTest::keyClicks(session.form.SpinEdit1, QStringLiteral("1.5,5"));
+    QCOMPARE(session.form.SpinEdit1->text(), separator == u"," ? QStringLiteral("15,5") : QStringLiteral("1.55"));
+}
+
+QTEST_MAIN(FormWiringTest)
+#include "FormWiringTest.moc"

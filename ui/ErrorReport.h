@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The report of an error that ended an event handler.
+class ErrorReport {
+public:
+    // The message with a full stop appended when its last character sorts
+    // after ".".
+    static QString messageText(const QString& message);
+
+    // The program's title: the executable's file name without its directory,
+    // cut at its first ".", first character upper case, the rest lower case.
+    static QString applicationTitle(const QString& executablePath);
+
+    // A modal box with a stop icon and one OK button.
+    static void show(QWidget* parent, const QString& caption, const QString& text);
+};

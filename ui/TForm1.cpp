@@ -1,0 +1,390 @@
+#include "TForm1.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ErrorReport.h"
+#include "PaintBox.h"
+#include "RadioGroup.h"
+#include "SpinEdit.h"
+#include "StaticText.h"
+
+namespace {
+
+const QColor buttonFace(0xF0, 0xF0, 0xF0);
+const QColor paleYellow(0xFF, 0xFF, 0xDD);
+const QColor linkBlue(0x00, 0x00, 0xFF);
+
+QFont arial13()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    return font;
+}
+
+QFont linkFont(bool bold)
+{
+    QFont font = arial13();
+    font.setBold(bold);
+    font.setUnderline(true);
+    return font;
+}
+
+void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+const QStringList description = {
+    QStringLiteral("Parabolas have the characteristic of reflecting "),
+    QStringLiteral("sounds or light to a common point.  The focal "),
+    QStringLiteral("length of the mirror is determined by how rapidly is "),
+    QStringLiteral("width (diameter) increases with increasing "),
+    QStringLiteral("distance from the vertex. "),
+    QString(),
+    QStringLiteral("This program was written to explore the "),
+    QStringLiteral("mathematics of parallel rays reflecting to a "),
+    QStringLiteral("common focal point. "),
+    QString(),
+    QStringLiteral("For a complete description of the math, go to"),
+    QString(),
+    QStringLiteral("  "),
+};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Tovanel  Version 3.1 "));
+    setFont(arial13());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, buttonFace);
+    colours.setColor(QPalette::Button, buttonFace);
+    setPalette(colours);
+    resize(992, 578);
+
+    // The controls sit at fixed places on a client area that never gets
+    // smaller than its contents: the right edge of Memo1 and the bottom of
+    // the drawing plus the footer. Below that size the scroll bars appear.
+    scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    auto* clientArea = new QWidget;
+    clientArea->setMinimumSize(977, 565);
+    scroller->setWidget(clientArea);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroller);
+
+    createControls(clientArea);
+    mirrorScene = std::make_unique<mirror::MirrorScene>(PaintBox1->canvas(), log);
+    readDecimalSeparator();
+    errorReporter = [this](const QString& caption, const QString& text) { ErrorReport::show(this, caption, text); };
+    connectEvents();
+    qApp->installEventFilter(this);
+}
+
+// Creation order is stacking order: StaticText2 lies above Memo2.
+void TForm1::createControls(QWidget* clientArea)
+{
+    PaintBox1 = new PaintBox(601, 409, clientArea);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->move(16, 136);
+
+    Label1 = new QLabel(QStringLiteral("Click  to display  a ray at that vertical offset"), clientArea);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(24, 112, 250, 16);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label2 = new QLabel(QStringLiteral("Focal length"), clientArea);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(24, 32, 71, 16);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Memo2 = new QPlainTextEdit(clientArea);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setGeometry(632, 24, 337, 241);
+    Memo2->setPlainText(description.join(u'\n'));
+    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setTabChangesFocus(true);
+    setColor(Memo2, QPalette::Base, paleYellow);
+
+    CreateBtn = new QPushButton(QStringLiteral("New Parabola"), clientArea);
+    CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
+    CreateBtn->setGeometry(24, 64, 145, 25);
+    // Enter presses the button while it has the focus.
+    CreateBtn->setAutoDefault(true);
+
+    SpinEdit1 = new SpinEdit(clientArea);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setGeometry(112, 24, 57, 26);
+    SpinEdit1->setValue(100);
+
+    ShowLinesGrp = new RadioGroup(QStringLiteral("Lines to draw when image is clicked"),
+                                  {QStringLiteral("Incoming Ray"), QStringLiteral("Ray + Reflected")}, clientArea);
+    ShowLinesGrp->setObjectName(QStringLiteral("ShowLinesGrp"));
+    ShowLinesGrp->setGeometry(352, 16, 265, 57);
+    ShowLinesGrp->setItemIndex(1);
+
+    TangentBox = new QCheckBox(QStringLiteral("Show tangent and normal lines"), clientArea);
+    TangentBox->setObjectName(QStringLiteral("TangentBox"));
+    TangentBox->setGeometry(352, 80, 257, 17);
+    TangentBox->setChecked(true);
+
+    // Docked to the bottom edge across the whole width.
+    StaticText1 = new StaticText(QStringLiteral("Tovanel by the Tovanel developers - visit the home page"), clientArea);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setFixedHeight(20);
+    StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    StaticText1->setFont(linkFont(true));
+    setColor(StaticText1, QPalette::WindowText, linkBlue);
+    StaticText1->setCursor(Qt::PointingHandCursor);
+    auto* dock = new QVBoxLayout(clientArea);
+    dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+    dock->addStretch();
+    dock->addWidget(StaticText1);
+
+    StaticText2 = new StaticText(QStringLiteral("this Kestrova web page"), clientArea);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    StaticText2->setGeometry(656, 216, 165, 20);
+    StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StaticText2->setFont(linkFont(false));
+    StaticText2->setAutoFillBackground(true);
+    setColor(StaticText2, QPalette::Window, paleYellow);
+    setColor(StaticText2, QPalette::WindowText, linkBlue);
+    StaticText2->setCursor(Qt::PointingHandCursor);
+
+    Verbose = new QCheckBox(QStringLiteral("Show calculations"), clientArea);
+    Verbose->setObjectName(QStringLiteral("Verbose"));
+    Verbose->setGeometry(352, 104, 201, 17);
+    Verbose->setChecked(true);
+
+    Memo1 = new QPlainTextEdit(clientArea);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(640, 288, 337, 257);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setTabChangesFocus(true);
+
+    // The links and the labels take no focus; in the radio group only the
+    // selected item is a tab stop.
+    setTabOrder(CreateBtn, SpinEdit1);
+    setTabOrder(SpinEdit1, Memo2);
+    setTabOrder(Memo2, ShowLinesGrp->button(0));
+    setTabOrder(ShowLinesGrp->button(0), ShowLinesGrp->button(1));
+    setTabOrder(ShowLinesGrp->button(1), TangentBox);
+    setTabOrder(TangentBox, Verbose);
+    setTabOrder(Verbose, Memo1);
+}
+
+// The whole event table: no other event of any control is handled. The
+// focal length has no handler; a new value takes effect at the next paint.
+void TForm1::connectEvents()
+{
+    connect(PaintBox1, &PaintBox::clicked, this, [this] { run(&TForm1::PaintBox1Click, PaintBox1); });
+    connect(PaintBox1, &PaintBox::paint, this, &TForm1::runPaint);
+    connect(CreateBtn, &QPushButton::clicked, this, [this] { run(&TForm1::CreateBtnClick, CreateBtn); });
+    connect(ShowLinesGrp, &RadioGroup::clicked, this, [this] { run(&TForm1::Redraw, ShowLinesGrp); });
+    connect(TangentBox, &QCheckBox::toggled, this, [this] { run(&TForm1::Redraw, TangentBox); });
+    connect(Verbose, &QCheckBox::toggled, this, [this] { run(&TForm1::Redraw, Verbose); });
+    connect(StaticText1, &StaticText::clicked, this, [this] { run(&TForm1::StaticText1Click, StaticText1); });
+    connect(StaticText2, &StaticText::clicked, this, [this] { run(&TForm1::StaticText2Click, StaticText2); });
+}
+
+void TForm1::FormActivate(QObject*)
+{
+    mirrorScene->resetRays();
+    mirrorScene->DrawParabola(SpinEdit1->Value(), Verbose->isChecked());
+}
+
+void TForm1::CreateBtnClick(QObject*)
+{
+    log.clear();
+    mirrorScene->clearRays();
+    PaintBox1->update();
+}
+
+// The row is the cursor's when the click is handled, not the button event's.
+void TForm1::PaintBox1Click(QObject*)
+{
+    const QPoint cursor = PaintBox1->mapFromGlobal(QCursor::pos());
+    mirrorScene->addRay(cursor.y());
+    PaintBox1->update();
+}
+
+void TForm1::PaintBox1Paint(QObject*)
+{
+    mirrorScene->paint(SpinEdit1->Value(), drawOptions());
+}
+
+void TForm1::Redraw(QObject*)
+{
+    PaintBox1->update();
+}
+
+void TForm1::StaticText1Click(QObject*)
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_HOME_URL)));
+}
+
+void TForm1::StaticText2Click(QObject*)
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_DESCRIPTION_URL)));
+}
+
+void TForm1::setErrorReporter(ErrorReporter reporter)
+{
+    errorReporter = std::move(reporter);
+}
+
+QPoint TForm1::centredPosition(const QRect& screen, const QSize& frame)
+{
+    return {screen.left() + std::max(0, (screen.width() - frame.width()) / 2),
+            screen.top() + std::max(0, (screen.height() - frame.height()) / 2)};
+}
+
+// The first showing is the window's activation: exactly once per run and
+// before the first paint, whether or not a window manager ever activates it.
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (activated)
+        return;
+    activated = true;
+    if (const QScreen* screen = this->screen())
+        move(centredPosition(screen->geometry(), frameGeometry().size()));
+    run(&TForm1::FormActivate, this);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        readDecimalSeparator();
+    QWidget::changeEvent(event);
+}
+
+// Watches the application's input for this window: a mouse press or a key
+// press here is the user doing something, after which a failing paint is
+// worth reporting again. Input to the report box itself does not count.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool input = event->type() == QEvent::MouseButtonPress
+                       || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
+    if (input && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+        paintFailureReported = false;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::run(Handler handler, QObject* sender)
+{
+    try {
+        (this->*handler)(sender);
+    } catch (const std::exception& error) {
+        postErrorReport(error);
+    }
+    showLog(false);
+}
+
+// A paint that fails fails again whenever the drawing is uncovered, closing
+// the report included; it is reported once until the user does something.
+void TForm1::runPaint()
+{
+    try {
+        PaintBox1Paint(PaintBox1);
+    } catch (const std::exception& error) {
+        if (!paintFailureReported) {
+            paintFailureReported = true;
+            postErrorReport(error);
+        }
+    }
+    showLog(true);
+}
+
+// The report waits for the event loop, so that no modal loop runs inside the
+// handler, least of all inside a paint event.
+void TForm1::postErrorReport(const std::exception& error)
+{
+    const QString text = ErrorReport::messageText(QString::fromUtf8(error.what()));
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (errorReporter)
+                errorReporter(ErrorReport::applicationTitle(QCoreApplication::applicationFilePath()), text);
+        },
+        Qt::QueuedConnection);
+}
+
+// Memo1 gets the log in one step: just the new tail when the log only
+// extends what Memo1 holds (the usual click), the whole text otherwise.
+// Text typed into Memo1 stays until the log changes or is rebuilt. A paint
+// pass rebuilds the log line by line, and each line appended scrolls to the
+// end, so after a paint the end is shown even when the text came out the same.
+void TForm1::showLog(bool rebuilt)
+{
+    const std::string& text = log.text();
+    const bool same = text == memoText;
+    if (same && !rebuilt)
+        return;
+    QTextDocument* document = Memo1->document();
+    const bool intact = !document->isModified();
+    if (!same || !intact) {
+        // The undo history would keep every tail; setPlainText drops it anyway.
+        document->setUndoRedoEnabled(false);
+        const bool extends = intact && text.size() > memoText.size() && text.compare(0, memoText.size(), memoText) == 0;
+        if (extends) {
+            QTextCursor end(document);
+            end.movePosition(QTextCursor::End);
+            end.insertText(QString::fromUtf8(text.data() + memoText.size(), qsizetype(text.size() - memoText.size())));
+        } else {
+            Memo1->setPlainText(QString::fromStdString(text));
+        }
+        document->setUndoRedoEnabled(true);
+        document->setModified(false);
+        memoText = text;
+    }
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    Memo1->setTextCursor(cursor);
+    Memo1->ensureCursorVisible();
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TForm1::readDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    QString separator = QStringLiteral(".");
+    if (!point.isEmpty())
+        separator = point.left(point.at(0).isHighSurrogate() && point.size() > 1 ? 2 : 1);
+    mirrorScene->setDecimalSeparator(separator.toStdString());
+    SpinEdit1->setDecimalSeparator(separator);
+}
+
+mirror::DrawOptions TForm1::drawOptions() const
+{
+    return {ShowLinesGrp->ItemIndex(), TangentBox->isChecked(), Verbose->isChecked()};
+}

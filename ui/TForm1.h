@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DrawOptions.h"
+#include "MirrorScene.h"
+#include "TextLog.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class PaintBox;
+class RadioGroup;
+class SpinEdit;
+class StaticText;
+
+// The program's one window: the drawing, the focal length, the option
+// controls, the calculation log and the two links.
+//
+// Input only changes state and asks for a repaint of the drawing; the paint
+// pass redraws the mirror and every ray from that state and rebuilds the log:
+//   click on PaintBox1 -> PaintBox1Click: the ray is stored, PaintBox1->update()
+//   -> paint event -> PaintBox1Paint: the scene draws into PaintBox1's canvas
+//   and writes the log -> Memo1 shows the log, the box shows the canvas.
+//
+// Every handler runs inside run() or runPaint(): an error ends the handler
+// where it occurred, keeps what was done until then and is reported once the
+// handler has returned.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Shows the report of an error that ended a handler.
+    using ErrorReporter = std::function<void(const QString& caption, const QString& text)>;
+
+    explicit TForm1(QWidget* parent = nullptr);
+
+    QPushButton* CreateBtn = nullptr;
+    SpinEdit* SpinEdit1 = nullptr;
+    PaintBox* PaintBox1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    RadioGroup* ShowLinesGrp = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QCheckBox* TangentBox = nullptr;
+    StaticText* StaticText1 = nullptr;
+    StaticText* StaticText2 = nullptr;
+    QCheckBox* Verbose = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+    // The event handlers. Each takes the object that raised the event and
+    // does not use it.
+    void FormActivate(QObject* sender);
+    void CreateBtnClick(QObject* sender);
+    void PaintBox1Click(QObject* sender);
+    void PaintBox1Paint(QObject* sender);
+    void Redraw(QObject* sender);
+    void StaticText1Click(QObject* sender);
+    void StaticText2Click(QObject* sender);
+
+    const mirror::MirrorScene& scene() const { return *mirrorScene; }
+    // The scroll area that gives the window its scroll bars.
+    QScrollArea* clientScroller() const { return scroller; }
+
+    void setErrorReporter(ErrorReporter reporter);
+
+    // Top left corner of a window frame of the given size centred on the
+    // screen, moved to 0 on an axis where the frame is larger.
+    static QPoint centredPosition(const QRect& screen, const QSize& frame);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using Handler = void (TForm1::*)(QObject*);
+
+    void createControls(QWidget* clientArea);
+    void connectEvents();
+    void run(Handler handler, QObject* sender);
+    void runPaint();
+    void postErrorReport(const std::exception& error);
+    void showLog(bool rebuilt);
+    void readDecimalSeparator();
+    mirror::DrawOptions drawOptions() const;
+
+    QScrollArea* scroller = nullptr;
+    mirror::TextLog log;
+    std::unique_ptr<mirror::MirrorScene> mirrorScene;
+    // The log text Memo1 was last given.
+    std::string memoText;
+    ErrorReporter errorReporter;
+    bool activated = false;
+    // Set when a failing paint has been reported, cleared by user input.
+    bool paintFailureReported = false;
+};

@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "TForm1.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    TForm1 Form1;
+    Form1.show();
+    return application.exec();
+}
