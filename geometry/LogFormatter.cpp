@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Extended.h"  // refuses a narrower long double with a clear message
+
 namespace mirror {
 
 namespace {
@@ -243,15 +245,15 @@ void walkFormat(std::string_view fmt, TextFn&& text, DirectiveFn&& directive) {
 
 }  // namespace
 
-LogFormatter::LogFormatter(std::string initialSeparator) {
-    setDecimalSeparator(std::move(initialSeparator));
+LogFormatter::LogFormatter(std::string_view initialSeparator) {
+    setDecimalSeparator(initialSeparator);
 }
 
-void LogFormatter::setDecimalSeparator(std::string newSeparator) {
+void LogFormatter::setDecimalSeparator(std::string_view newSeparator) {
     if (!isSingleCodePoint(newSeparator)) {
         throw std::invalid_argument("decimal separator must be one UTF-8 encoded character");
     }
-    separator = std::move(newSeparator);
+    separator.assign(newSeparator);
 }
 
 void LogFormatter::format(std::string& out, std::string_view fmt, std::initializer_list<LogArg> args) const {

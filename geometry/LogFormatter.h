@@ -34,10 +34,11 @@ struct LogArg {
 //   -204 * 2^58 "%.2f" -> "-5.87989967349491958E19"
 class LogFormatter {
 public:
-    // separator: one character, UTF-8 encoded; "." by default.
-    explicit LogFormatter(std::string separator = ".");
+    LogFormatter() : separator(".") {}
+    // separator: one character, UTF-8 encoded.
+    explicit LogFormatter(std::string_view separator);
 
-    void setDecimalSeparator(std::string separator);
+    void setDecimalSeparator(std::string_view separator);
     const std::string& decimalSeparator() const { return separator; }
 
     // Formats fmt with args in placeholder order into out (out is replaced).

@@ -30,7 +30,7 @@ MirrorScene::MirrorScene(Canvas& canvas, Log& log) : canvas(canvas), log(log) {}
 
 void MirrorScene::setDecimalSeparator(std::string separator)
 {
-    formatter.setDecimalSeparator(std::move(separator));
+    formatter.setDecimalSeparator(separator);
 }
 
 void MirrorScene::logLine(std::string_view fmt, std::initializer_list<LogArg> args)
