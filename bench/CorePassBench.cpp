@@ -91,6 +91,9 @@ void corePass(benchmark::State& state, bool verbose)
     scene.DrawParabola(100, verbose);
     addRays(scene, state.range(0));
     const DrawOptions options{1, true, verbose};
+    // One pass first: the program's log keeps its storage from pass to pass,
+    // so a click pays for growing it only once.
+    scene.paint(100, options);
 
     for (auto _ : state) {
         raster.setBrushColor(clWhite);

@@ -280,6 +280,12 @@ void RasterCanvas::lineTo(std::int32_t x, std::int32_t y)
     if (dx == 0 && dy == 0) {
         return;
     }
+    if (dy == 0) {
+        // A horizontal line (every incoming ray, the axis) is one run of its
+        // row: columns x0 .. x-1 going right, x+1 .. x0 going left.
+        fillSpan(y0, dx > 0 ? x0 : std::int64_t{x} + 1, dx > 0 ? std::int64_t{x} - 1 : x0, pen);
+        return;
+    }
     const auto width = static_cast<std::size_t>(surfaceWidth);
     if (magnitude(dx) >= magnitude(dy)) {
         walkLine(x0, y0, dx, dy, surfaceWidth, surfaceHeight, [&](std::int64_t px, std::int64_t py) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -25,11 +26,11 @@ public:
 
     void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
-        record("rectangle", l, t, r, b, true);
+        record("rectangle", l, t, r, b);
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
-        record("ellipse", l, t, r, b, true);
+        record("ellipse", l, t, r, b);
     }
     void moveTo(std::int32_t x, std::int32_t y) override
     {
@@ -58,11 +59,18 @@ private:
     {
         return std::to_string(x) + "," + std::to_string(y);
     }
-    void record(const char* what, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, bool filled)
+    void record(const char* what, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
     {
-        std::string s = colorName(pen) + (filled ? "/" + colorName(brush) : "") + " " + what + " " + point(l, t) +
-                        " " + point(r, b);
-        calls.push_back(s);
+        std::string s = colorName(pen);
+        s += '/';
+        s += colorName(brush);
+        s += ' ';
+        s += what;
+        s += ' ';
+        s += point(l, t);
+        s += ' ';
+        s += point(r, b);
+        calls.push_back(std::move(s));
     }
 
     std::int32_t w, h;
