@@ -46,13 +46,31 @@ Extended sqrt(Extended x)
     return std::sqrt(x);
 }
 
-// The C library's extended arctan and tan are accurate to the last bit. The
-// FPU's own FPTAN reduces its argument with a pi of only 66 bits, which near
-// a right angle (the reflected ray of a ray on the axis) costs the tangent
-// about four of its nineteen digits.
+// The C library's extended arctan is accurate to the last bit.
 Extended arctan(Extended x) { return std::atan(x); }
 
-Extended tan(Extended x) { return checked(std::tan(x), x, 0); }
+// The FPU's own FPTAN, which is MinGW-w64's tanl, reduces its argument with a
+// pi of only 66 bits; near a right angle (the reflected ray of a ray on the
+// axis) that costs the tangent about four of its nineteen digits. So the
+// argument is reduced here, r = x - n pi/2 with |r| <= pi/4, and the library
+// only sees r, where glibc's tanl and FPTAN are both accurate:
+//   tan(x) = tan(r) for even n, -1 / tan(r) for odd n.
+// pi/2 = P1 + P2 + P3: P1 and P2 have 31 and 28 bits, so n P1 and n P2 are
+// exact for |n| < 2^33 and both differences are exact below 2^30; P3 holds
+// the next 64 bits. Larger arguments keep the library's own reduction.
+Extended tan(Extended x)
+{
+    if (!(std::fabs(x) < 0x1p30L))
+        return checked(std::tan(x), x, 0);
+    constexpr Extended twoOverPi = 0.636619772367581343075535053490057448L;
+    constexpr Extended p1 = 0x6487ED51p-30L;
+    constexpr Extended p2 = 0x85A308Dp-61L;
+    constexpr Extended p3 = 0xC4C6628B80DC1CD1p-127L;
+    const Extended n = std::nearbyint(x * twoOverPi);
+    const Extended r = ((x - n * p1) - n * p2) - n * p3;
+    const Extended t = std::tan(r);
+    return std::fmod(n, 2.0L) == 0 ? t : checked(-1 / t, x, 0);
+}
 
 double toDouble(Extended x)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // Extended-precision arithmetic with the floating-point faults trapped.
 //
@@ -15,8 +16,12 @@ namespace mirror::ext {
 
 using Extended = long double;
 
-static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
-              "the mirror arithmetic needs the 80-bit x87 long double (64-bit significand)");
+// MSVC's long double is a plain double (53-bit significand): there every
+// step would silently round to double. Such a build is refused.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "Tovanel needs long double to be the x87 80-bit extended format (64-bit significand); "
+              "this compiler's long double is not (MSVC's is a 53-bit double). "
+              "Build with GCC or Clang for x86, on Windows with MinGW-w64.");
 
 // pi rounded to the nearest extended value, 3.14159265358979323851, and
 // exactly half of it.

@@ -119,6 +119,36 @@ TEST(Extended, TangentNearARightAngleIsFiniteAndLarge)
     EXPECT_NEAR(static_cast<double>(ext::tan(ext::pi / 4)), 1.0, 1e-18);
 }
 
+// The tangent's argument is reduced with more of pi than the extended
+// constant holds. In hexadecimal pi/2 = 1.921FB54442D18468 + 1.898CC51701B839A2
+// * 2^-64 and the extended halfPi = 1.921FB54442D1846A, above it by
+// delta = 2^-63 - 1.898CC51701B839A2 * 2^-64 (a difference Sterbenz makes
+// exact). Then tan(halfPi - d) = cot(d - delta), tan(halfPi + d) =
+// -cot(d + delta), and for |e| < 2^-33 cot(e) = 1/e to within e^2/3, below
+// the extended precision. A few units in the last place are allowed; the
+// FPU's own reduction misses by far more.
+TEST(Extended, TangentNearARightAngleKeepsItsDigits)
+{
+    const Extended delta = 0x1p-63L - 0x1.898CC51701B839A2p-64L;
+    const auto expectClose = [](Extended actual, Extended expected) {
+        EXPECT_LE(std::fabs(actual - expected), std::fabs(expected) * 0x1p-59L)
+            << static_cast<double>(actual) << " vs " << static_cast<double>(expected);
+    };
+    expectClose(ext::tan(ext::halfPi), -1 / delta);
+    expectClose(ext::tan(-ext::halfPi), 1 / delta);
+    for (int bits = 34; bits <= 63; ++bits) {
+        SCOPED_TRACE(bits);
+        const Extended d = std::ldexp(1.0L, -bits);
+        expectClose(ext::tan(ext::halfPi - d), 1 / (d - delta));
+        expectClose(ext::tan(ext::halfPi + d), -1 / (d + delta));
+        expectClose(ext::tan(-ext::halfPi + d), -1 / (d - delta));
+    }
+    // Near multiples of pi the tangent is the small distance itself.
+    expectClose(ext::tan(ext::pi), 2 * delta);
+    expectClose(ext::tan(-ext::pi), -2 * delta);
+    expectClose(ext::tan(2 * ext::pi), 4 * delta);
+}
+
 TEST(Wrap32, WrapsLikeTwosComplementRegisters)
 {
     EXPECT_EQ(wrap32::add(INT_MAX, 1), INT_MIN);

@@ -245,8 +245,10 @@ private:
 
 TEST(LogFormatterTest, IgnoresTheCLocale) {
     const LocaleGuard guard;
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
-        GTEST_SKIP() << "neither de_DE.UTF-8 nor C.UTF-8 is installed";
+    // German_Germany.1252 is the Windows C runtime's name for a comma locale.
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "C.UTF-8") == nullptr &&
+        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
+        GTEST_SKIP() << "none of de_DE.UTF-8, C.UTF-8 and German_Germany.1252 is installed";
     }
     EXPECT_EQ(LogFormatter().format("%.2f|%.1f|%d", {482.625, -75.96, -1234567}), "482.63|-76.0|-1234567");
     EXPECT_EQ(LogFormatter(",").format("%.2f", {-204 * 0x1p58L}), "-5,87989967349491958E19");
