@@ -90,9 +90,11 @@ Span ellipseRow(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, 
 //            = minorStart + floor((2k * minorDelta + d - 1) / 2d).
 // Only the steps with both coordinates inside [0, majorSize) x [0, minorSize)
 // are visited.
-template <typename Plot>
+// The walk writes by buffer index: majorStride and minorStride are the
+// offsets of one step along each axis (1 for a column, the width for a row).
 void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t majorDelta, std::int64_t minorDelta,
-              std::int64_t majorSize, std::int64_t minorSize, Plot plot)
+              std::int64_t majorSize, std::int64_t minorSize, std::uint32_t* buffer, std::ptrdiff_t majorStride,
+              std::ptrdiff_t minorStride, std::uint32_t color)
 {
     if (majorSize <= 0 || minorSize <= 0) {
         return;
@@ -110,14 +112,17 @@ void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t maj
         kTo = std::min<Int128>(kTo, majorStart);
     }
 
-    // First step whose minor coordinate has entered the surface:
+    // The steps whose minor coordinate lies on the surface, from
+    // minor(k) = minorStart + floor((2k * minorDelta + d - 1) / 2d):
     // minor(k) >= 0      <=> 2k * minorDelta >= 1 - d - 2d * minorStart,
     // minor(k) <= size-1 <=> 2k * minorDelta <= 2d * (size - minorStart) - d.
     const Int128 twoD = Int128(2) * d;
     if (minorDelta > 0) {
         kFrom = std::max(kFrom, ceilDiv(1 - d - twoD * minorStart, Int128(2) * minorDelta));
+        kTo = std::min(kTo, floorDiv(twoD * (minorSize - minorStart) - d, Int128(2) * minorDelta));
     } else if (minorDelta < 0) {
         kFrom = std::max(kFrom, ceilDiv(d - twoD * (minorSize - minorStart), Int128(-2) * minorDelta));
+        kTo = std::min(kTo, floorDiv(twoD * minorStart + d - 1, Int128(-2) * minorDelta));
     } else if (minorStart < 0 || minorStart >= minorSize) {
         return;
     }
@@ -130,23 +135,22 @@ void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t maj
     const Int128 c = Int128(2) * kFrom * minorDelta + d - 1;
     const Int128 q = floorDiv(c, twoD);
     auto rest = static_cast<std::int64_t>(c - q * twoD);
-    auto minor = static_cast<std::int64_t>(minorStart + q);
+    const auto minor = static_cast<std::int64_t>(minorStart + q);
+    const auto major = static_cast<std::int64_t>(majorStart + sign * kFrom);
     const auto step = 2 * minorDelta;
     const auto modulus = 2 * d;
-    const auto first = static_cast<std::int64_t>(kFrom);
-    const auto last = static_cast<std::int64_t>(kTo);
-    for (std::int64_t k = first; k <= last; ++k) {
-        if (minor < 0 || minor >= minorSize) {
-            break;
-        }
-        plot(majorStart + sign * k, minor);
+    const std::ptrdiff_t majorStep = sign * majorStride;
+    std::ptrdiff_t at = major * majorStride + minor * minorStride;
+    for (auto n = static_cast<std::int64_t>(kTo - kFrom); n >= 0; --n) {
+        buffer[at] = color;
+        at += majorStep;
         rest += step;
         if (rest >= modulus) {
             rest -= modulus;
-            ++minor;
+            at += minorStride;
         } else if (rest < 0) {
             rest += modulus;
-            --minor;
+            at -= minorStride;
         }
     }
 }
@@ -286,15 +290,11 @@ void RasterCanvas::lineTo(std::int32_t x, std::int32_t y)
         fillSpan(y0, dx > 0 ? x0 : std::int64_t{x} + 1, dx > 0 ? std::int64_t{x} - 1 : x0, pen);
         return;
     }
-    const auto width = static_cast<std::size_t>(surfaceWidth);
+    const std::ptrdiff_t row = surfaceWidth;
     if (magnitude(dx) >= magnitude(dy)) {
-        walkLine(x0, y0, dx, dy, surfaceWidth, surfaceHeight, [&](std::int64_t px, std::int64_t py) {
-            buffer[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = pen;
-        });
+        walkLine(x0, y0, dx, dy, surfaceWidth, surfaceHeight, buffer.data(), 1, row, pen);
     } else {
-        walkLine(y0, x0, dy, dx, surfaceHeight, surfaceWidth, [&](std::int64_t py, std::int64_t px) {
-            buffer[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)] = pen;
-        });
+        walkLine(y0, x0, dy, dx, surfaceHeight, surfaceWidth, buffer.data(), row, 1, pen);
     }
 }
 
