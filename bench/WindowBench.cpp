@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -102,6 +104,30 @@ void BM_LogWidget_OneStep(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(memo.document()->blockCount());
 }
 
+// The usual click: the log of n rays extends the widget's log of n - 1 rays,
+// and only the new ray's lines are appended, as the window does.
+void BM_LogWidget_ClickTail(benchmark::State& state)
+{
+    const std::string before = logOf(state.range(0) - 1);
+    const std::string after = logOf(state.range(0));
+    const QString start = QString::fromStdString(before);
+    QPlainTextEdit memo;
+    memo.resize(337, 257);
+    memo.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo.setPlainText(start);
+        memo.viewport()->repaint();
+        state.ResumeTiming();
+        QTextCursor end(memo.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QString::fromUtf8(after.data() + before.size(), qsizetype(after.size() - before.size())));
+        memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+        memo.viewport()->repaint();
+    }
+    state.counters["lines"] = static_cast<double>(memo.document()->blockCount());
+}
+
 void BM_LogWidget_LineByLine(benchmark::State& state)
 {
     const QStringList lines = QString::fromStdString(logOf(state.range(0))).split('\n');
@@ -123,6 +149,7 @@ BENCHMARK(BM_WindowClick)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillis
 BENCHMARK(BM_WindowClick)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowClick)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogWidget_OneStep)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogWidget_ClickTail)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogWidget_LineByLine)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
