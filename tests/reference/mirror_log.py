@@ -5,7 +5,10 @@ Evaluates every formula with exact rationals, rounding each operation to the
 80-bit extended format (64-bit significand, ties to even) and each stored
 value to a double, and formats the log numbers from the exact values. The
 transcendental functions are computed with mpmath at 256 bits and rounded
-once. Writes one expected log per option state:
+once. Writes one expected log per option state, one for another drawing size
+and focal length, and one per session of EXTREMES (focal lengths, drawing
+sizes and rows at the ends of their ranges; a pass that ends in a fault
+keeps the lines logged before it):
 
     python3 tests/reference/mirror_log.py tests/data
 """
@@ -49,9 +52,27 @@ def sub(a, b): return X(Fraction(a) - Fraction(b))
 def mul(a, b): return X(Fraction(a) * Fraction(b))
 
 
+class FloatError(Exception):
+    """A trapped fault, with the message the program shows. Exact rationals
+    never leave the extended range, so overflow is not modelled: the
+    sessions here stay far inside it."""
+
+
+class ZeroDivide(FloatError):
+    def __init__(self):
+        super().__init__("Floating point division by zero")
+
+
+class InvalidOp(FloatError):
+    def __init__(self):
+        super().__init__("Invalid floating point operation")
+
+
 def div(a, b):
     if b == 0:
-        raise ZeroDivisionError("Floating point division by zero")
+        if a == 0:
+            raise InvalidOp()
+        raise ZeroDivide()
     return X(Fraction(a) / Fraction(b))
 
 
@@ -75,10 +96,14 @@ HALF_PI = PI / 2
 
 
 def rnd(v: Fraction) -> int:
+    if abs(v) >= 2 ** 63:
+        raise InvalidOp()
     q = v.numerator // v.denominator
     frac = v - q
     if frac > Fraction(1, 2) or (frac == Fraction(1, 2) and q % 2 == 1):
         q += 1
+    if q >= 2 ** 63:
+        raise InvalidOp()
     q &= 0xFFFFFFFF
     return q - (1 << 32) if q >= 1 << 31 else q
 
@@ -141,7 +166,8 @@ def mirror_lines(width, height, focus):
         f"     Vertex at (h={h},k={k})",
         f"     Focal length = focus = {focus}",
         "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
-        f"     X = (-1/{wrap(4 * focus)})Y^2 + ({k}/{wrap(2 * focus)})Y + {fixed(c, 2)}",
+        # The true products, also where 4 * focus leaves the 32-bit range.
+        f"     X = (-1/{4 * focus})Y^2 + ({k}/{2 * focus})Y + {fixed(c, 2)}",
     ]
     return (h, k, a, b, c), log
 
@@ -151,9 +177,12 @@ def column(model, y):
     return rnd(add(add(mul(mul(y, a), y), mul(y, b)), c))
 
 
-def ray_lines(model, x, y, show_lines, tangent):
+def ray_lines(model, x, y, show_lines, tangent, log=None):
+    """Appends the lines of one ray to log (a new list if None) and returns it;
+    a fault leaves the lines appended before it in log."""
     h, k, a, b, c = model
-    log = ["", f"Ray at y={y} intersects parabola at ({x},{y})"]
+    log = [] if log is None else log
+    log += ["", f"Ray at y={y} intersects parabola at ({x},{y})"]
     slope = D(add(mul(mul(2, a), y), b))
     if tangent:
         ti = D(sub(x, mul(y, slope)))
@@ -204,8 +233,61 @@ def session_log(show_lines, tangent, width=601, height=409, focus=100, rows=ROWS
     return log
 
 
+INT_MIN = -2 ** 31
+INT_MAX = 2 ** 31 - 1
+
+
+def extreme_rows(height):
+    k = height // 2
+    return [INT_MIN, -1, 0, k, 2 * k, INT_MAX]
+
+
+# (width, height, focus, tangent): sessions at the extremes of every input,
+# with the reflected rays and the calculations shown.
+EXTREMES = [
+    (601, 409, 100, True),
+    (601, 409, 536870911, True),
+    (601, 409, 536870912, True),
+    (601, 409, 536870912, False),
+    (601, 409, INT_MAX, True),
+    (601, 409, INT_MIN, True),
+    (601, 409, INT_MIN, False),
+    (601, 409, 1, True),
+    (601, 409, 1, False),
+    (601, 409, -1, False),
+    (2, 1, 100, True),
+    (2, 1, 100, False),
+    (1, 1, -1, False),
+    (0, 0, INT_MAX, False),
+    (10000, 10000, 100, True),
+    (10000, 10000, INT_MAX, True),
+]
+
+
+def extreme_name(width, height, focus, tangent):
+    return f"extreme_{width}x{height}_focus{focus}_tangent{int(tangent)}.txt"
+
+
+def session_until_fault(width, height, focus, rows, show_lines, tangent):
+    """The log of one paint pass after clicks on rows, with the mirror of the
+    same size and focal length; (lines, fault) where fault is None or the
+    FloatError that ended the pass, the lines being those logged before it."""
+    model, log = mirror_lines(width, height, focus)
+    try:
+        for y in rows:
+            ray_lines(model, column(model, y), y, show_lines, tangent, log)
+    except FloatError as fault:
+        return log, fault
+    return log, None
+
+
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+    for width, height, focus, tangent in EXTREMES:
+        lines, fault = session_until_fault(width, height, focus, extreme_rows(height), 1, tangent)
+        name = extreme_name(width, height, focus, tangent)
+        (out / name).write_text("\n".join(lines) + "\n", encoding="utf-8")
+        print(f"{name}: {len(lines)} lines, " + (f"ends with {type(fault).__name__}" if fault else "completes"))
     for show_lines in (0, 1):
         for tangent in (False, True):
             name = f"log_reflected{show_lines}_tangent{int(tangent)}.txt"
