@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation
   xvfb xauth xdotool x11-apps imagemagick
+  qt6-svg-dev desktop-file-utils appstream dpkg-dev x11-utils  # icon, install and package tests
+  clang libclang-rt-dev  # libFuzzer for scripts/fuzz.sh
+  xclip  # the clipboard for scripts/xvfb-abuse-test.sh
 )
 
 missing=()

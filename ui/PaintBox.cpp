@@ -1,9 +1,21 @@
 #include "PaintBox.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include "Color.h"
+
+namespace {
+
+// The canvas pixel that contains a point given in fractions of a pixel.
+QPoint pixelAt(const QPointF& point)
+{
+    return {qFloor(point.x()), qFloor(point.y())};
+}
+
+}  // namespace
 
 PaintBox::PaintBox(int width, int height, QWidget* parent)
     : QWidget(parent), surface(width, height)
@@ -21,8 +33,38 @@ void PaintBox::paintEvent(QPaintEvent*)
 {
     surface.setBrushColor(mirror::clWhite);
     emit paint();
+    // At a device pixel ratio above 1 the painter scales the image; without
+    // smoothing every canvas pixel becomes a sharp block of one colour.
     QPainter painter(this);
-    painter.drawImage(0, 0, image());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect(), image());
+}
+
+// QCursor::pos() has whole device-independent pixels, rounded from the
+// screen's: at a device pixel ratio of 2 a cursor on the lower half of a
+// canvas pixel reads as the row below. A button event has the exact place,
+// so while the cursor is still where the last one happened, that place
+// decides the pixel.
+QPoint PaintBox::cursorPixel() const
+{
+    const QPoint cursor = QCursor::pos();
+    if (lastButtonPosition && lastButtonPosition->toPoint() == cursor)
+        return pixelAt(mapFromGlobal(*lastButtonPosition));
+    return mapFromGlobal(cursor);
+}
+
+// Qt rounds a widget's mouse positions to whole device-independent pixels;
+// only the position in the window keeps the fraction that a device pixel
+// ratio above 1 gives. An event made for the widget alone carries no window
+// position of its own, and then the rounded one is all there is.
+QPoint PaintBox::recordButtonEvent(const QMouseEvent* event)
+{
+    const QPointF inWindow = mapFrom(window(), event->scenePosition());
+    const QPointF rounded = event->position();
+    const bool agree = qAbs(inWindow.x() - rounded.x()) <= 0.5 && qAbs(inWindow.y() - rounded.y()) <= 0.5;
+    const QPointF exact = agree ? inWindow : rounded;
+    lastButtonPosition = mapToGlobal(exact);
+    return pixelAt(exact);
 }
 
 void PaintBox::resizeEvent(QResizeEvent* event)
@@ -35,16 +77,17 @@ void PaintBox::resizeEvent(QResizeEvent* event)
 
 void PaintBox::mousePressEvent(QMouseEvent* event)
 {
-    clickTracker.press(event->button(), rect().contains(event->position().toPoint()));
+    clickTracker.press(event->button(), rect().contains(recordButtonEvent(event)));
 }
 
 void PaintBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    recordButtonEvent(event);
     clickTracker.doubleClick(event->button());
 }
 
 void PaintBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (clickTracker.release(event->button(), rect().contains(event->position().toPoint())))
+    if (clickTracker.release(event->button(), rect().contains(recordButtonEvent(event))))
         emit clicked();
 }

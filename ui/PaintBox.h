@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
+#include <optional>
 
 #include "ClickTracker.h"
 #include "RasterCanvas.h"
 
 // The drawing area: a widget that shows a RasterCanvas 1:1. The canvas, with
 // its pen, brush and current position, lives as long as the box and always
-// has the box's size.
+// has the box's size in device-independent pixels; at a device pixel ratio
+// above 1 each canvas pixel is shown as a block of screen pixels.
 //
 // Every paint event resets the brush to the box's colour, emits paint() so
 // that its handler draws the whole picture into canvas(), and then puts the
@@ -25,6 +28,10 @@ public:
     // The canvas's pixels as an image that shares the buffer.
     QImage image() const;
 
+    // The canvas pixel under the mouse cursor, in the box's coordinates; it
+    // may lie outside the box.
+    QPoint cursorPixel() const;
+
 signals:
     // A left press and release inside the box.
     void clicked();
@@ -39,6 +46,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Keeps where a button event happened and returns its canvas pixel.
+    QPoint recordButtonEvent(const QMouseEvent* event);
+
     mirror::RasterCanvas surface;
     ClickTracker clickTracker;
+    // Where the last button event happened, on the screen, unrounded.
+    std::optional<QPointF> lastButtonPosition;
 };

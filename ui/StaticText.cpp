@@ -8,6 +8,11 @@ StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, pare
     setFocusPolicy(Qt::NoFocus);
 }
 
+void StaticText::activate()
+{
+    emit clicked();
+}
+
 void StaticText::mousePressEvent(QMouseEvent* event)
 {
     clickTracker.press(event->button(), rect().contains(event->position().toPoint()));

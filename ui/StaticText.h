@@ -12,6 +12,9 @@ class StaticText : public QLabel {
 public:
     explicit StaticText(const QString& text, QWidget* parent = nullptr);
 
+    // Follows the link as a click does, for a screen reader's press action.
+    void activate();
+
 signals:
     void clicked();
 

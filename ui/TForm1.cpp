@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "AccessibleControls.h"
 #include "ErrorReport.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
@@ -96,7 +97,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroller);
 
+    QAccessible::installFactory(accessibleControl);
     createControls(clientArea);
+    nameControls();
     mirrorScene = std::make_unique<mirror::MirrorScene>(PaintBox1->canvas(), log);
     readDecimalSeparator();
     errorReporter = [this](const QString& caption, const QString& text) { ErrorReport::show(this, caption, text); };
@@ -201,6 +204,44 @@ void TForm1::createControls(QWidget* clientArea)
     setTabOrder(Verbose, Memo1);
 }
 
+// What a screen reader says for each control: its visible text where it has
+// one. The tab order is not touched.
+void TForm1::nameControls()
+{
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             CreateBtn, ShowLinesGrp->button(0), ShowLinesGrp->button(1), TangentBox, Verbose})
+        button->setAccessibleName(button->text());
+    for (QLabel* label : std::initializer_list<QLabel*>{Label1, Label2, StaticText1, StaticText2})
+        label->setAccessibleName(label->text().simplified());
+    ShowLinesGrp->setAccessibleName(ShowLinesGrp->title());
+
+    SpinEdit1->setAccessibleName(Label2->text());
+    SpinEdit1->setAccessibleDescription(QStringLiteral("Focal length of the mirror in pixels"));
+    Label2->setBuddy(SpinEdit1);
+    PaintBox1->setAccessibleName(QStringLiteral("Mirror drawing"));
+    PaintBox1->setAccessibleDescription(Label1->text().simplified());
+    Memo2->setAccessibleName(QStringLiteral("Description"));
+    Memo1->setAccessibleName(QStringLiteral("Calculation log"));
+    StaticText1->setAccessibleDescription(QStringLiteral("Opens the program's home page in the web browser"));
+    StaticText2->setAccessibleDescription(
+        QStringLiteral("Opens a description of the mathematics of the mirror in the web browser"));
+}
+
+// The drawing's name says what the last paint drew. It changes only when the
+// focal length or the number of rays does, so that a screen reader is told
+// of a change only then.
+void TForm1::updateDrawingName()
+{
+    const int rays = mirrorScene->rays().count();
+    const QString raysText = rays == 0   ? QStringLiteral("no rays")
+                             : rays == 1 ? QStringLiteral("1 ray")
+                                         : QStringLiteral("%1 rays").arg(rays);
+    const QString name =
+        QStringLiteral("Mirror drawing, focal length %1, %2").arg(mirrorScene->model().focus).arg(raysText);
+    if (name != PaintBox1->accessibleName())
+        PaintBox1->setAccessibleName(name);
+}
+
 // The whole event table: no other event of any control is handled. The
 // focal length has no handler; a new value takes effect at the next paint.
 void TForm1::connectEvents()
@@ -231,8 +272,7 @@ void TForm1::CreateBtnClick(QObject*)
 // The row is the cursor's when the click is handled, not the button event's.
 void TForm1::PaintBox1Click(QObject*)
 {
-    const QPoint cursor = PaintBox1->mapFromGlobal(QCursor::pos());
-    mirrorScene->addRay(cursor.y());
+    mirrorScene->addRay(PaintBox1->cursorPixel().y());
     PaintBox1->update();
 }
 
@@ -322,6 +362,7 @@ void TForm1::runPaint()
         }
     }
     showLog(true);
+    updateDrawingName();
 }
 
 // The report waits for the event loop, so that no modal loop runs inside the

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR under the prefix /usr and checks
+# what lands there: exactly the program, its desktop entry, its icon and its
+# AppStream description, each valid and naming the others.
+#
+# Usage: install-test.sh path/to/build-dir desktop-id
+set -euo pipefail
+
+build=${1:?usage: install-test.sh path/to/build-dir desktop-id}
+id=${2:?usage: install-test.sh path/to/build-dir desktop-id}
+
+fail() {
+    echo "install-test: FAIL: $*" >&2
+    exit 1
+}
+
+for tool in desktop-file-validate appstreamcli; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" ||
+    { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+program=usr/bin/tovanel
+entry=usr/share/applications/$id.desktop
+icon=usr/share/icons/hicolor/scalable/apps/$id.svg
+metainfo=usr/share/metainfo/$id.metainfo.xml
+
+expected=$(printf '%s\n' "$program" "$entry" "$icon" "$metainfo" | sort)
+actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+[[ "$actual" == "$expected" ]] ||
+    fail "installed files differ from the expected ones:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/\n  /')"
+echo "ok: the install has exactly the program, the entry, the icon and the description"
+
+[[ -x "$root/$program" ]] || fail "$program is not executable"
+
+# Hints and warnings count as failures too.
+report=$(desktop-file-validate "$root/$entry" 2>&1) || fail "desktop-file-validate: $report"
+[[ -z "$report" ]] || fail "desktop-file-validate: $report"
+echo "ok: desktop-file-validate"
+
+appstreamcli validate --no-net --strict "$root/$metainfo" >"$work/validate.log" 2>&1 ||
+    { cat "$work/validate.log" >&2; fail "appstreamcli validate"; }
+# The tree as a whole: the description's launchable names an installed entry.
+appstreamcli validate-tree --no-net --strict "$root" >"$work/tree.log" 2>&1 ||
+    { cat "$work/tree.log" >&2; fail "appstreamcli validate-tree"; }
+echo "ok: appstreamcli validate, validate-tree"
+
+key() {
+    sed -n "s/^$1=//p" "$root/$entry" | head -n1
+}
+[[ "$(key Exec)" == "$(basename "$program")" ]] || fail "Exec=$(key Exec) is not the installed program"
+[[ "$(key Icon)" == "$id" ]] || fail "Icon=$(key Icon) is not the installed icon $id"
+grep -q "<id>$id</id>" "$root/$metainfo" || fail "the description's id is not $id"
+grep -q "<binary>$(basename "$program")</binary>" "$root/$metainfo" || fail "the description does not provide the program"
+grep -q '<svg[ >]' "$root/$icon" || fail "$icon is no SVG image"
+echo "ok: entry, icon and description name each other"
+
+echo "install-test: PASS"
