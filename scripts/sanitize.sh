@@ -24,4 +24,5 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 if [ -f scripts/lsan.supp ]; then
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 fi
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"
+# The package test installs into the system; it runs once, in the normal build.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" -LE deb
