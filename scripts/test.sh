@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds, and runs every test headless:
+#  1. the normal build's tests (core, window offscreen, real windows under Xvfb,
+#     install and package checks);
+#  2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#  3. the session fuzzer for a bounded time (FUZZ_SECONDS, default 60);
+#  4. the core and its tests cross-built with MinGW-w64 and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+echo "== tests"
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/sanitize.sh
+echo "== session fuzzer, ${FUZZ_SECONDS:-60} s"
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+echo "== core tests built for Windows, run under Wine"
+scripts/windows-test.sh
