@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   qt6-svg-dev desktop-file-utils appstream dpkg-dev x11-utils  # icon, install and package tests
   clang libclang-rt-dev  # libFuzzer for scripts/fuzz.sh
-  xclip  # the clipboard for scripts/xvfb-abuse-test.sh
+  xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
 )
 
 missing=()

@@ -40,17 +40,22 @@ void PaintBox::paintEvent(QPaintEvent*)
     painter.drawImage(rect(), image());
 }
 
-// QCursor::pos() has whole device-independent pixels, rounded from the
-// screen's: at a device pixel ratio of 2 a cursor on the lower half of a
-// canvas pixel reads as the row below. A button event has the exact place,
-// so while the cursor is still where the last one happened, that place
-// decides the pixel.
+// The box's pixel under the cursor. QCursor::pos() has whole
+// device-independent pixels, rounded from the screen's (at a device pixel
+// ratio of 2 a cursor on the lower half of a canvas pixel reads as the row
+// below), and mapping it through the window's position is only as exact as
+// the toolkit's idea of where a window manager put the window (a 1-pixel
+// frame border can shift it by a row). A button event carries both the
+// pointer's screen position and its exact place in the box, so the cursor is
+// taken relative to the last one: its travel since then, added to that place.
 QPoint PaintBox::cursorPixel() const
 {
     const QPoint cursor = QCursor::pos();
-    if (lastButtonPosition && lastButtonPosition->toPoint() == cursor)
-        return pixelAt(mapFromGlobal(*lastButtonPosition));
-    return mapFromGlobal(cursor);
+    if (!lastButton)
+        return mapFromGlobal(cursor);
+    if (lastButton->global.toPoint() == cursor)
+        return pixelAt(lastButton->local);
+    return pixelAt(lastButton->local + (QPointF(cursor) - lastButton->global));
 }
 
 // Qt rounds a widget's mouse positions to whole device-independent pixels;
@@ -63,7 +68,7 @@ QPoint PaintBox::recordButtonEvent(const QMouseEvent* event)
     const QPointF rounded = event->position();
     const bool agree = qAbs(inWindow.x() - rounded.x()) <= 0.5 && qAbs(inWindow.y() - rounded.y()) <= 0.5;
     const QPointF exact = agree ? inWindow : rounded;
-    lastButtonPosition = mapToGlobal(exact);
+    lastButton = ButtonPlace{event->globalPosition(), exact};
     return pixelAt(exact);
 }
 

@@ -52,5 +52,11 @@ private:
     mirror::RasterCanvas surface;
     ClickTracker clickTracker;
     // Where the last button event happened, on the screen, unrounded.
-    std::optional<QPointF> lastButtonPosition;
+    // The last button event: where the pointer was on the screen, as the
+    // window system reported it, and its exact place in the box.
+    struct ButtonPlace {
+        QPointF global;
+        QPointF local;
+    };
+    std::optional<ButtonPlace> lastButton;
 };
