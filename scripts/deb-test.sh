@@ -37,18 +37,13 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok ins
 fi
 
 work=$(mktemp -d)
+# shellcheck source=scripts/xvfb-lib.sh
+source "$(dirname "$0")/xvfb-lib.sh"
 # apt reads the package as its own unprivileged user.
 chmod 755 "$work"
 installed=0
 xvfb_pid=
 program_pid=
-
-stop() {
-    local pid=$1
-    [[ -n "$pid" ]] || return 0
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 cleanup() {
     local status=$?
@@ -109,15 +104,7 @@ dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail
 [[ -x /usr/bin/tovanel ]] || fail "/usr/bin/tovanel is missing"
 echo "ok: installed with apt-get in $((SECONDS - start)) s"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited"
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "1280x1024"
 
 QT_QPA_PLATFORM=xcb /usr/bin/tovanel >"$work/program.log" 2>&1 &
 program_pid=$!

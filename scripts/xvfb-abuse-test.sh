@@ -56,7 +56,11 @@ if [[ -n "$window_manager" ]]; then
 fi
 
 work=$(mktemp -d)
+# shellcheck source=scripts/xvfb-lib.sh
+source "$(dirname "$0")/xvfb-lib.sh"
 
+# The program may be held with SIGSTOP when the test ends: it is continued
+# so that it can take the TERM.
 stop() {
     local pid=$1
     [[ -n "$pid" ]] || return 0
@@ -107,16 +111,7 @@ title_re=$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
 # A tall screen, so that the cursor can stand far above and below the drawing.
 screenW=1280
 screenH=4000
-Xvfb -displayfd 3 -screen 0 ${screenW}x${screenH}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited"
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_xvfb "${screenW}x${screenH}"
 
 # A window manager announces itself with a check window on the root.
 if [[ -n "$window_manager" ]]; then

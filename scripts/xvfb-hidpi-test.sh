@@ -24,15 +24,10 @@ done
 [[ -x "$program" ]] || fail "$program is not an executable"
 
 work=$(mktemp -d)
+# shellcheck source=scripts/xvfb-lib.sh
+source "$(dirname "$0")/xvfb-lib.sh"
 xvfb_pid=
 program_pid=
-
-stop() {
-    local pid=$1
-    [[ -n "$pid" ]] || return 0
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 cleanup() {
     local status=$?
@@ -47,15 +42,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${screenWidth}x${screenHeight}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited"
-    sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "${screenWidth}x${screenHeight}"
 
 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$ratio "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
