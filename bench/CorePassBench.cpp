@@ -81,30 +81,51 @@ struct PassFigures {
     std::int64_t bytes = 0;
 };
 
-void corePass(benchmark::State& state, bool verbose)
-{
-    RasterCanvas raster(601, 409);
-    CountingCanvas canvas(raster);
-    TextLog log;
-    MirrorScene scene(canvas, log);
-    scene.resetRays();
-    scene.DrawParabola(100, verbose);
-    addRays(scene, state.range(0));
-    const DrawOptions options{1, true, verbose};
-    // One pass first: the program's log keeps its storage from pass to pass,
-    // so a click pays for growing it only once.
-    scene.paint(100, options);
+// The default drawing, focal length 100, with `rays` rays stored and one
+// pass painted: the program's log keeps its storage from pass to pass, so a
+// click pays for growing it only once.
+struct BenchScene {
+    BenchScene(std::int64_t rays, bool verbose) : options{1, true, verbose}
+    {
+        scene.resetRays();
+        scene.DrawParabola(100, verbose);
+        addRays(scene, rays);
+        scene.paint(100, options);
+    }
 
-    for (auto _ : state) {
+    void paint()
+    {
         raster.setBrushColor(clWhite);
         scene.paint(100, options);
-        benchmark::DoNotOptimize(log.text().data());
-        benchmark::DoNotOptimize(raster.pixels());
     }
-    canvas.pixelWrites = 0;
-    scene.paint(100, options);
-    state.counters["lines"] = static_cast<double>(log.lineCount());
-    state.counters["pixels"] = static_cast<double>(canvas.pixelWrites);
+
+    // The lines, pixel writes and log bytes of one pass.
+    PassFigures measure()
+    {
+        canvas.pixelWrites = 0;
+        paint();
+        return {static_cast<std::int64_t>(log.lineCount()), canvas.pixelWrites,
+                static_cast<std::int64_t>(log.text().size())};
+    }
+
+    RasterCanvas raster{601, 409};
+    CountingCanvas canvas{raster};
+    TextLog log;
+    MirrorScene scene{canvas, log};
+    DrawOptions options;
+};
+
+void corePass(benchmark::State& state, bool verbose)
+{
+    BenchScene bench(state.range(0), verbose);
+    for (auto _ : state) {
+        bench.paint();
+        benchmark::DoNotOptimize(bench.log.text().data());
+        benchmark::DoNotOptimize(bench.raster.pixels());
+    }
+    const PassFigures figures = bench.measure();
+    state.counters["lines"] = static_cast<double>(figures.lines);
+    state.counters["pixels"] = static_cast<double>(figures.pixels);
     state.counters["rays/s"] = benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(),
                                                    benchmark::Counter::kIsRate);
 }
@@ -112,25 +133,11 @@ void corePass(benchmark::State& state, bool verbose)
 void BM_CorePass_AllOptions(benchmark::State& state) { corePass(state, true); }
 void BM_CorePass_NoCalculations(benchmark::State& state) { corePass(state, false); }
 
-PassFigures measurePass(std::int64_t rays, bool verbose)
-{
-    RasterCanvas raster(601, 409);
-    CountingCanvas canvas(raster);
-    TextLog log;
-    MirrorScene scene(canvas, log);
-    scene.resetRays();
-    scene.DrawParabola(100, verbose);
-    addRays(scene, rays);
-    canvas.pixelWrites = 0;
-    scene.paint(100, DrawOptions{1, true, verbose});
-    return {static_cast<std::int64_t>(log.lineCount()), canvas.pixelWrites, static_cast<std::int64_t>(log.text().size())};
-}
-
 // The floor: as many snprintf lines (with the pass's mix of integers and
 // two-decimal numbers) and as many pixel stores as the pass makes.
 void floorPass(benchmark::State& state, bool verbose)
 {
-    const PassFigures figures = measurePass(state.range(0), verbose);
+    const PassFigures figures = BenchScene(state.range(0), verbose).measure();
     std::vector<char> text(static_cast<std::size_t>(figures.bytes) + 4096);
     std::vector<std::uint32_t> pixels(601 * 409);
     for (auto _ : state) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 
 namespace mirror {
 
@@ -191,23 +190,28 @@ void RasterCanvas::fillSpan(std::int64_t y, std::int64_t from, std::int64_t to, 
     std::fill(row + static_cast<std::ptrdiff_t>(from), row + static_cast<std::ptrdiff_t>(to) + 1, color);
 }
 
+std::optional<RasterCanvas::Box> RasterCanvas::visibleBox(std::int32_t left, std::int32_t top, std::int32_t right,
+                                                         std::int32_t bottom) const
+{
+    Box box{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), 0, 0};
+    if (box.l == box.r || box.t == box.b || box.r <= 0 || box.l >= surfaceWidth) {
+        return std::nullopt;
+    }
+    box.rowFrom = std::max<std::int64_t>(box.t, 0);
+    box.rowTo = std::min<std::int64_t>(box.b, surfaceHeight);
+    if (box.rowFrom >= box.rowTo) {
+        return std::nullopt;
+    }
+    return box;
+}
+
 void RasterCanvas::rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    std::int64_t l = left;
-    std::int64_t t = top;
-    std::int64_t r = right;
-    std::int64_t b = bottom;
-    if (l > r) {
-        std::swap(l, r);
-    }
-    if (t > b) {
-        std::swap(t, b);
-    }
-    if (l == r || t == b || r <= 0 || l >= surfaceWidth) {
+    const auto box = visibleBox(left, top, right, bottom);
+    if (!box) {
         return;
     }
-    const std::int64_t rowFrom = std::max<std::int64_t>(t, 0);
-    const std::int64_t rowTo = std::min<std::int64_t>(b, surfaceHeight);
+    const auto [l, t, r, b, rowFrom, rowTo] = *box;
     for (std::int64_t y = rowFrom; y < rowTo; ++y) {
         if (y == t || y == b - 1) {
             fillSpan(y, l, r - 1, pen);
@@ -221,24 +225,11 @@ void RasterCanvas::rectangle(std::int32_t left, std::int32_t top, std::int32_t r
 
 void RasterCanvas::ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    std::int64_t l = left;
-    std::int64_t t = top;
-    std::int64_t r = right;
-    std::int64_t b = bottom;
-    if (l > r) {
-        std::swap(l, r);
-    }
-    if (t > b) {
-        std::swap(t, b);
-    }
-    if (l == r || t == b || r <= 0 || l >= surfaceWidth) {
+    const auto box = visibleBox(left, top, right, bottom);
+    if (!box) {
         return;
     }
-    const std::int64_t rowFrom = std::max<std::int64_t>(t, 0);
-    const std::int64_t rowTo = std::min<std::int64_t>(b, surfaceHeight);
-    if (rowFrom >= rowTo) {
-        return;
-    }
+    const auto [l, t, r, b, rowFrom, rowTo] = *box;
 
     // A pixel of the set is outline when a 4-neighbour is outside the set:
     // the ends of its row span and the columns missing from the span above

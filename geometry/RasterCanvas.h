@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Canvas.h"
@@ -40,6 +41,15 @@ public:
 private:
     // Paints columns from..to (inclusive) of row y, clipped to the surface.
     void fillSpan(std::int64_t y, std::int64_t from, std::int64_t to, Color color);
+
+    // A rectangle or ellipse box with its corners in order (as GDI orders
+    // them), and the rows rowFrom .. rowTo-1 of it that lie on the surface.
+    struct Box {
+        std::int64_t l, t, r, b;
+        std::int64_t rowFrom, rowTo;
+    };
+    // Nothing when the box is empty or misses the surface.
+    std::optional<Box> visibleBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const;
 
     std::int32_t surfaceWidth = 0;
     std::int32_t surfaceHeight = 0;

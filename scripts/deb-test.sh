@@ -42,8 +42,6 @@ source "$(dirname "$0")/xvfb-lib.sh"
 # apt reads the package as its own unprivileged user.
 chmod 755 "$work"
 installed=0
-xvfb_pid=
-program_pid=
 
 cleanup() {
     local status=$?
@@ -54,9 +52,7 @@ cleanup() {
             { echo "deb-test: could not remove $package" >&2; cat "$work/remove.log" >&2; status=1; }
     fi
     if ((status != 0)); then
-        for log in "$work"/*.log; do
-            [[ -s "$log" ]] && { echo "--- $(basename "$log")"; tail -n 40 "$log"; } >&2
-        done
+        print_logs 40
     fi
     rm -rf "$work"
     exit "$status"

@@ -29,8 +29,6 @@ screenshot=${2:-}
 seed=${TOVANEL_ABUSE_SEED:-4711}
 window_manager=${TOVANEL_ABUSE_WINDOW_MANAGER:-}
 
-xvfb_pid=
-program_pid=
 wm_pid=
 clip_pid=
 window=
@@ -75,9 +73,7 @@ cleanup() {
         if [[ -s "$work/window.xwd" ]] && convert "xwd:$work/window.xwd" "$work/last-screenshot.png" 2>/dev/null; then
             echo "xvfb-abuse-test: last screenshot: $work/last-screenshot.png" >&2
         fi
-        for log in "$work"/*.log; do
-            [[ -s "$log" ]] && { echo "--- $(basename "$log")"; tail -n 200 "$log"; } >&2
-        done
+        print_logs 200
     fi
     stop "$clip_pid"
     stop "$program_pid"

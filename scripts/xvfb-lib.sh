@@ -1,5 +1,9 @@
+# shellcheck shell=bash disable=SC2154
 # Shared by the real-window tests, which source it after defining fail()
 # and creating their work directory $work.
+
+xvfb_pid=
+program_pid=
 
 # Ends a process the test started, if it is still running.
 stop() {
@@ -23,4 +27,26 @@ start_xvfb() {
     [[ -s "$work/display" ]] || fail "Xvfb did not start"
     DISPLAY=":$(head -n1 "$work/display")"
     export DISPLAY
+}
+
+# print_logs [LINES]: the test's logs on standard error, each whole or only
+# its last LINES lines.
+# shellcheck disable=SC2120
+print_logs() {
+    local log
+    for log in "$work"/*.log; do
+        [[ -s "$log" ]] || continue
+        echo "--- $(basename "$log")" >&2
+        if [[ -n "${1:-}" ]]; then tail -n "$1" "$log" >&2; else cat "$log" >&2; fi
+    done
+}
+
+# The exit trap of a test that started only Xvfb and the program: both are
+# ended, the logs shown when the test failed, and the work directory removed.
+cleanup_xvfb_test() {
+    local status=$?
+    stop "$program_pid"
+    stop "$xvfb_pid"
+    ((status == 0)) || print_logs ""
+    rm -rf "$work"
 }

@@ -24,21 +24,7 @@ done
 work=$(mktemp -d)
 # shellcheck source=scripts/xvfb-lib.sh
 source "$(dirname "$0")/xvfb-lib.sh"
-xvfb_pid=
-program_pid=
-
-cleanup() {
-    local status=$?
-    stop "$program_pid"
-    stop "$xvfb_pid"
-    if ((status != 0)); then
-        for log in "$work"/*.log; do
-            [[ -s "$log" ]] && { echo "--- $(basename "$log")"; cat "$log"; } >&2
-        done
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap cleanup_xvfb_test EXIT
 
 start_xvfb 1280x1024
 

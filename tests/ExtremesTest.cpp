@@ -2,11 +2,10 @@
 
 #include <climits>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ExpectedLog.h"
 #include "FloatErrors.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
@@ -46,18 +45,6 @@ std::vector<std::int32_t> extremeRows(std::int32_t height)
 {
     const std::int32_t k = height / 2;
     return {INT_MIN, -1, 0, k, 2 * k, INT_MAX};
-}
-
-std::string readReference(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
 }
 
 const char* const zeroDivide = "Floating point division by zero";
@@ -110,7 +97,7 @@ TEST(Extremes, SessionLogsMatchTheExactReference)
         for (const std::int32_t y : extremeRows(c.height))
             scene.addRay(y);
         EXPECT_EQ(paintOutcome(scene, c.focus, DrawOptions{1, c.tangent, true}), c.fault);
-        EXPECT_EQ(log.text(), readReference(name));
+        EXPECT_EQ(log.text(), readExpectedLog(name));
         // A pass that stops at the normal leaves the tangent's blue pen.
         EXPECT_EQ(canvas.penColor(), *c.fault ? clBlue : clBlack);
     }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ExpectedLog.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
 #include "TextLog.h"
@@ -14,18 +13,6 @@ using namespace mirror;
 // The expected logs were computed by tests/reference/mirror_log.py, an
 // exact-rational model of the same arithmetic and formatting.
 namespace {
-
-std::string readExpected(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
-}
 
 std::string sessionLog(std::int32_t width, std::int32_t height, std::int32_t focus,
                        const std::vector<std::int32_t>& rows, const DrawOptions& options)
@@ -60,7 +47,7 @@ TEST(PaintLog, DefaultWindowUnderEachOptionState)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(sessionLog(601, 409, 100, defaultRows, DrawOptions{c.showLines, c.tangent, true}),
-                  readExpected(c.file));
+                  readExpectedLog(c.file));
         EXPECT_EQ(sessionLog(601, 409, 100, defaultRows, DrawOptions{c.showLines, c.tangent, false}), "");
     }
 }
@@ -68,7 +55,7 @@ TEST(PaintLog, DefaultWindowUnderEachOptionState)
 TEST(PaintLog, OtherSizeAndRowsOutsideTheDrawing)
 {
     const std::vector<std::int32_t> rows = {-300, -1, 1, 50, 99, 149, 151, 260, 299, 300, 1000};
-    EXPECT_EQ(sessionLog(480, 300, 37, rows, DrawOptions{1, true, true}), readExpected("log_focus37_480x300.txt"));
+    EXPECT_EQ(sessionLog(480, 300, 37, rows, DrawOptions{1, true, true}), readExpectedLog("log_focus37_480x300.txt"));
 }
 
 TEST(PaintLog, CommaSeparatorFromTheLocale)

@@ -10,53 +10,21 @@
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
+#include "ShownForm.h"
 #include "TForm1.h"
+#include "UrlCatcher.h"
 
 namespace {
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
 // A shown window with its paints counted.
-class Session {
+class Session : public ShownForm {
 public:
-    Session()
-    {
-        form.setErrorReporter([](const QString&, const QString&) {});
-        QObject::connect(form.PaintBox1, &PaintBox::paint, [this] { ++paints; });
-    }
-
-    bool show()
-    {
-        form.show();
-        return QTest::qWaitForWindowExposed(&form) && QTest::qWaitFor([this] { return paints > 0; });
-    }
-
-    bool paintAfter(int before)
-    {
-        return QTest::qWaitFor([this, before] { return paints > before; }, 2000);
-    }
-
-    void clickRow(int row)
-    {
-        QCursor::setPos(form.PaintBox1->mapToGlobal(QPoint(300, row)));
-        QTest::mouseClick(form.PaintBox1, Qt::LeftButton, {}, QPoint(300, row));
-    }
+    void clickRow(int row) { ShownForm::clickRow(row, QPoint(300, row)); }
 
     QString drawingName() const
     {
         return QAccessible::queryAccessibleInterface(form.PaintBox1)->text(QAccessible::Name);
     }
-
-    TForm1 form;
-    int paints = 0;
 };
 
 // The control a row of the table names: an object name, or "ShowLinesGrp/i"

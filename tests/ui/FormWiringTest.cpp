@@ -14,7 +14,9 @@
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
+#include "ShownForm.h"
 #include "TForm1.h"
+#include "UrlCatcher.h"
 
 namespace {
 
@@ -29,46 +31,9 @@ const QStringList mirrorLines = {
     "     X = (-1/400)Y^2 + (204/200)Y + 486.96",
 };
 
-struct Report {
-    QString caption;
-    QString text;
-};
-
 // A shown window with its paints and error reports counted.
-class Session {
+class Session : public ShownForm {
 public:
-    Session()
-    {
-        form.setErrorReporter([this](const QString& caption, const QString& text) {
-            reports.append({caption, text});
-        });
-        QObject::connect(form.PaintBox1, &PaintBox::paint, [this] { ++paints; });
-    }
-
-    bool show()
-    {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            return false;
-        return QTest::qWaitFor([this] { return paints > 0; });
-    }
-
-    // Runs the event loop until a paint has followed the given count. Qt
-    // may paint already while it delivers the input (a button flushes its
-    // own repaint), so the count is taken before the input.
-    bool paintAfter(int before)
-    {
-        return QTest::qWaitFor([this, before] { return paints > before; }, 2000);
-    }
-
-    // A click on the drawing with the cursor on the given row; the button
-    // events themselves happen at eventPos.
-    void clickRow(int row, QPoint eventPos = QPoint(300, 20))
-    {
-        QCursor::setPos(form.PaintBox1->mapToGlobal(QPoint(300, row)));
-        QTest::mouseClick(form.PaintBox1, Qt::LeftButton, {}, eventPos);
-    }
-
     void setFocalLength(const QString& text)
     {
         form.SpinEdit1->setText(text);
@@ -77,10 +42,6 @@ public:
     QStringList logLines() const { return form.Memo1->toPlainText().split(u'\n'); }
     mirror::Color pixel(int x, int y) const { return form.PaintBox1->canvas().pixel(x, y); }
     int rayCount() const { return form.scene().rays().count(); }
-
-    TForm1 form;
-    int paints = 0;
-    QList<Report> reports;
 };
 
 // The lines of one ray on row 154 (x = 585) with every option on: the slope
@@ -118,16 +79,6 @@ void clickItem(QRadioButton* item)
 {
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(10, item->height() / 2));
 }
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "Color.h"
 #include "PaintBox.h"
+#include "ShownForm.h"
 #include "TForm1.h"
 
 // Runs with QT_SCALE_FACTOR=2: every device-independent pixel is a 2 x 2
@@ -20,20 +21,8 @@ QColor colorOf(mirror::Color color)
 }
 
 // A shown window with its paints counted.
-class Session {
+class Session : public ShownForm {
 public:
-    Session()
-    {
-        form.setErrorReporter([](const QString&, const QString&) {});
-        QObject::connect(form.PaintBox1, &PaintBox::paint, [this] { ++paints; });
-    }
-
-    bool show()
-    {
-        form.show();
-        return QTest::qWaitForWindowExposed(&form) && QTest::qWaitFor([this] { return paints > 0; });
-    }
-
     // A left button event with the mouse at a point of the drawing given in
     // fractions of a pixel, as Qt's X11 platform delivers it: to the window,
     // exact in the window's coordinates, and with the position on the screen
@@ -57,15 +46,7 @@ public:
 
     void clickAt(const QPointF& inDrawing) { click(inDrawing, inDrawing); }
 
-    bool paintAfter(int before)
-    {
-        return QTest::qWaitFor([this, before] { return paints > before; }, 2000);
-    }
-
     int rayCount() const { return form.scene().rays().count(); }
-
-    TForm1 form;
-    int paints = 0;
 };
 
 }  // namespace
