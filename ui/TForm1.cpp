@@ -100,7 +100,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     QAccessible::installFactory(accessibleControl);
     createControls(clientArea);
     nameControls();
-    mirrorScene = std::make_unique<mirror::MirrorScene>(PaintBox1->canvas(), log);
+    mirrorSession = std::make_unique<mirror::MirrorSession>(PaintBox1->canvas(), log, [this] { PaintBox1->update(); });
     readDecimalSeparator();
     errorReporter = [this](const QString& caption, const QString& text) { ErrorReport::show(this, caption, text); };
     connectEvents();
@@ -232,12 +232,12 @@ void TForm1::nameControls()
 // of a change only then.
 void TForm1::updateDrawingName()
 {
-    const int rays = mirrorScene->rays().count();
+    const int rays = scene().rays().count();
     const QString raysText = rays == 0   ? QStringLiteral("no rays")
                              : rays == 1 ? QStringLiteral("1 ray")
                                          : QStringLiteral("%1 rays").arg(rays);
     const QString name =
-        QStringLiteral("Mirror drawing, focal length %1, %2").arg(mirrorScene->model().focus).arg(raysText);
+        QStringLiteral("Mirror drawing, focal length %1, %2").arg(scene().model().focus).arg(raysText);
     if (name != PaintBox1->accessibleName())
         PaintBox1->setAccessibleName(name);
 }
@@ -256,34 +256,34 @@ void TForm1::connectEvents()
     connect(StaticText2, &StaticText::clicked, this, [this] { run(&TForm1::StaticText2Click, StaticText2); });
 }
 
+// The value of SpinEdit1 goes to the session at each activation and paint,
+// the only events that read it.
 void TForm1::FormActivate(QObject*)
 {
-    mirrorScene->resetRays();
-    mirrorScene->DrawParabola(SpinEdit1->Value(), Verbose->isChecked());
+    mirrorSession->setFocalLength(SpinEdit1->Value());
+    report(mirrorSession->activate());
 }
 
 void TForm1::CreateBtnClick(QObject*)
 {
-    log.clear();
-    mirrorScene->clearRays();
-    PaintBox1->update();
+    report(mirrorSession->newParabola());
 }
 
 // The row is the cursor's when the click is handled, not the button event's.
 void TForm1::PaintBox1Click(QObject*)
 {
-    mirrorScene->addRay(PaintBox1->cursorPixel().y());
-    PaintBox1->update();
+    report(mirrorSession->click(PaintBox1->cursorPixel().y()));
 }
 
 void TForm1::PaintBox1Paint(QObject*)
 {
-    mirrorScene->paint(SpinEdit1->Value(), drawOptions());
+    mirrorSession->setFocalLength(SpinEdit1->Value());
+    report(mirrorSession->paint());
 }
 
 void TForm1::Redraw(QObject*)
 {
-    PaintBox1->update();
+    mirrorSession->setOptions(drawOptions());
 }
 
 void TForm1::StaticText1Click(QObject*)
@@ -312,9 +312,8 @@ QPoint TForm1::centredPosition(const QRect& screen, const QSize& frame)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (activated)
+    if (mirrorSession->activated())
         return;
-    activated = true;
     if (const QScreen* screen = this->screen())
         move(centredPosition(screen->geometry(), frameGeometry().size()));
     run(&TForm1::FormActivate, this);
@@ -335,41 +334,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     const bool input = event->type() == QEvent::MouseButtonPress
                        || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
     if (input && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
-        paintFailureReported = false;
+        mirrorSession->userActed();
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::run(Handler handler, QObject* sender)
 {
-    try {
-        (this->*handler)(sender);
-    } catch (const std::exception& error) {
-        postErrorReport(error);
-    }
+    (this->*handler)(sender);
     showLog(false);
 }
 
-// A paint that fails fails again whenever the drawing is uncovered, closing
-// the report included; it is reported once until the user does something.
 void TForm1::runPaint()
 {
-    try {
-        PaintBox1Paint(PaintBox1);
-    } catch (const std::exception& error) {
-        if (!paintFailureReported) {
-            paintFailureReported = true;
-            postErrorReport(error);
-        }
-    }
+    PaintBox1Paint(PaintBox1);
     showLog(true);
     updateDrawingName();
 }
 
 // The report waits for the event loop, so that no modal loop runs inside the
 // handler, least of all inside a paint event.
-void TForm1::postErrorReport(const std::exception& error)
+void TForm1::report(const std::optional<mirror::Failure>& failure)
 {
-    const QString text = ErrorReport::messageText(QString::fromUtf8(error.what()));
+    if (!failure)
+        return;
+    const QString text = QString::fromStdString(failure->text);
     QMetaObject::invokeMethod(
         this,
         [this, text] {
@@ -417,12 +405,8 @@ void TForm1::showLog(bool rebuilt)
 
 void TForm1::readDecimalSeparator()
 {
-    const QString point = QLocale::system().decimalPoint();
-    QString separator = QStringLiteral(".");
-    if (!point.isEmpty())
-        separator = point.left(point.at(0).isHighSurrogate() && point.size() > 1 ? 2 : 1);
-    mirrorScene->setDecimalSeparator(separator.toStdString());
-    SpinEdit1->setDecimalSeparator(separator);
+    mirrorSession->setDecimalSymbol(QLocale::system().decimalPoint().toStdString());
+    SpinEdit1->setDecimalSeparator(QString::fromStdString(mirrorSession->decimalSeparator()));
 }
 
 mirror::DrawOptions TForm1::drawOptions() const

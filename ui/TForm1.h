@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QWidget>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DrawOptions.h"
-#include "MirrorScene.h"
+#include "Failure.h"
+#include "MirrorSession.h"
 #include "TextLog.h"
 
 class QCheckBox;
@@ -23,15 +24,16 @@ class StaticText;
 // The program's one window: the drawing, the focal length, the option
 // controls, the calculation log and the two links.
 //
-// Input only changes state and asks for a repaint of the drawing; the paint
-// pass redraws the mirror and every ray from that state and rebuilds the log:
-//   click on PaintBox1 -> PaintBox1Click: the ray is stored, PaintBox1->update()
-//   -> paint event -> PaintBox1Paint: the scene draws into PaintBox1's canvas
-//   and writes the log -> Memo1 shows the log, the box shows the canvas.
+// The window is a shell over a MirrorSession, which holds the event rules:
+// each handler forwards its event, the session changes its state and asks for
+// a repaint, and the paint event runs the session's paint pass:
+//   click on PaintBox1 -> PaintBox1Click -> session click: the ray is stored,
+//   PaintBox1->update() -> paint event -> PaintBox1Paint -> session paint: the
+//   scene draws into PaintBox1's canvas and writes the log -> Memo1 shows the
+//   log, the box shows the canvas.
 //
-// Every handler runs inside run() or runPaint(): an error ends the handler
-// where it occurred, keeps what was done until then and is reported once the
-// handler has returned.
+// A failure that the session returns is reported once the handler has
+// returned.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -64,7 +66,8 @@ public:
     void StaticText1Click(QObject* sender);
     void StaticText2Click(QObject* sender);
 
-    const mirror::MirrorScene& scene() const { return *mirrorScene; }
+    const mirror::MirrorSession& session() const { return *mirrorSession; }
+    const mirror::MirrorScene& scene() const { return mirrorSession->scene(); }
     // The scroll area that gives the window its scroll bars.
     QScrollArea* clientScroller() const { return scroller; }
 
@@ -88,18 +91,15 @@ private:
     void connectEvents();
     void run(Handler handler, QObject* sender);
     void runPaint();
-    void postErrorReport(const std::exception& error);
+    void report(const std::optional<mirror::Failure>& failure);
     void showLog(bool rebuilt);
     void readDecimalSeparator();
     mirror::DrawOptions drawOptions() const;
 
     QScrollArea* scroller = nullptr;
     mirror::TextLog log;
-    std::unique_ptr<mirror::MirrorScene> mirrorScene;
+    std::unique_ptr<mirror::MirrorSession> mirrorSession;
     // The log text Memo1 was last given.
     std::string memoText;
     ErrorReporter errorReporter;
-    bool activated = false;
-    // Set when a failing paint has been reported, cleared by user input.
-    bool paintFailureReported = false;
 };

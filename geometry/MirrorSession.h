@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Canvas.h"
+#include "DrawOptions.h"
+#include "Failure.h"
+#include "Log.h"
+#include "MirrorScene.h"
+
+namespace mirror {
+
+// The window's event rules, apart from any toolkit: the focal length and the
+// three options as the controls hold them, the mirror with its rays, and
+// what each user event does to them.
+//
+// Input only changes state and asks for a repaint; paint() redraws the
+// mirror and every ray from that state and rebuilds the log:
+//   click(y) -> the ray is stored -> requestRepaint() -> the front end calls
+//   paint() when it is idle -> the scene draws into the canvas and the log.
+//
+// An event that fails returns the Failure the front end shows; what it did
+// before the fault stays done. A paint that fails fails again at every
+// repaint, so it is reported once, until the user acts (userActed()).
+class MirrorSession {
+public:
+    // requestRepaint marks the drawing as invalid; the front end answers with
+    // one paint() when its event loop is idle, however often it was asked.
+    MirrorSession(Canvas& canvas, Log& log, std::function<void()> requestRepaint = {});
+
+    // The focal-length control: its value, or its text as typed.
+    void setFocalLength(std::int32_t focalLength) { focal = focalLength; }
+    void setFocalText(std::string_view text);
+    std::int32_t focalLength() const { return focal; }
+
+    // The option controls; each change asks for a repaint.
+    void setShowLines(int itemIndex);
+    void setTangent(bool on);
+    void setVerbose(bool on);
+    // All three at once, with one request.
+    void setOptions(const DrawOptions& options);
+    const DrawOptions& options() const { return drawOptions; }
+
+    // The decimal separator of the log numbers is the first character of the
+    // user's decimal symbol, "." when there is none.
+    void setDecimalSymbol(std::string_view symbol);
+    const std::string& decimalSeparator() const { return separator; }
+
+    // The window's first showing: an empty ray list with room for 10 rays
+    // and the mirror drawn with its log lines. Only the first call acts.
+    std::optional<Failure> activate();
+    bool activated() const { return isActive; }
+
+    // A click on row y stores the mirror point computed with the model of
+    // the last drawing.
+    std::optional<Failure> click(std::int32_t y);
+
+    // "New Parabola": an empty log and ray list, and a repaint.
+    std::optional<Failure> newParabola();
+
+    // The paint pass with the current focal length and options.
+    std::optional<Failure> paint();
+
+    // A mouse or key press in the window: a failing paint is worth reporting
+    // again.
+    void userActed() { paintFailureReported = false; }
+
+    const MirrorScene& scene() const { return mirrorScene; }
+
+private:
+    template <typename Step>
+    std::optional<Failure> guarded(Step step);
+    void repaint();
+
+    Log& log;
+    MirrorScene mirrorScene;
+    std::function<void()> requestRepaint;
+    std::int32_t focal = 100;
+    DrawOptions drawOptions;
+    std::string separator = ".";
+    bool isActive = false;
+    bool paintFailureReported = false;
+};
+
+}  // namespace mirror

@@ -1,0 +1,154 @@
+#include "SessionScript.h"
+
+#include <charconv>
+#include <utility>
+
+namespace mirror {
+
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+std::vector<std::string_view> words(std::string_view line)
+{
+    std::vector<std::string_view> result;
+    std::size_t i = 0;
+    while ((i = line.find_first_not_of(" \t", i)) != std::string_view::npos) {
+        const std::size_t end = line.find_first_of(" \t", i);
+        result.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> wholeNumber(std::string_view word, std::int64_t low, std::int64_t high)
+{
+    std::int64_t value = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, status] = std::from_chars(word.data(), end, value);
+    if (status != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+ScriptEvent event(Kind kind, std::int32_t first = 0, std::int32_t second = 0, std::string text = {})
+{
+    ScriptEvent e;
+    e.kind = kind;
+    e.first = first;
+    e.second = second;
+    e.text = std::move(text);
+    return e;
+}
+
+struct Parsed {
+    std::optional<ScriptEvent> event;
+    std::string what;
+};
+
+Parsed bad(std::string what)
+{
+    return {std::nullopt, std::move(what)};
+}
+
+Parsed switchEvent(Kind kind, const std::vector<std::string_view>& w, std::string_view no, std::string_view yes)
+{
+    if (w.size() == 2 && (w[1] == no || w[1] == yes))
+        return {event(kind, w[1] == yes ? 1 : 0), {}};
+    return bad("\"" + std::string(w[0]) + "\" takes " + std::string(no) + " or " + std::string(yes));
+}
+
+Parsed plainEvent(Kind kind, const std::vector<std::string_view>& w)
+{
+    if (w.size() != 1)
+        return bad("\"" + std::string(w[0]) + "\" takes nothing after it");
+    return {event(kind), {}};
+}
+
+// The length of the UTF-8 character that starts the text, 0 if it is not
+// one well-formed character.
+std::size_t characterLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (n == 0 || text.size() < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+Parsed parseLine(std::string_view line)
+{
+    const std::vector<std::string_view> w = words(line);
+    const std::string_view command = w[0];
+    if (command == "focal") {
+        const std::size_t at = line.find("focal") + 5;
+        return {event(Kind::Focal, 0, 0, std::string(line.substr(std::min(line.size(), at + 1)))), {}};
+    }
+    if (command == "size") {
+        const auto width = w.size() == 3 ? wholeNumber(w[1], 0, SessionScript::maxSide) : std::nullopt;
+        const auto height = w.size() == 3 ? wholeNumber(w[2], 0, SessionScript::maxSide) : std::nullopt;
+        if (!width || !height)
+            return bad("\"size\" takes a width and a height, whole numbers from 0 to "
+                       + std::to_string(SessionScript::maxSide));
+        return {event(Kind::Size, *width, *height), {}};
+    }
+    if (command == "click") {
+        const auto row = w.size() == 2 ? wholeNumber(w[1], INT32_MIN, INT32_MAX) : std::nullopt;
+        if (!row)
+            return bad("\"click\" takes a row, a whole number in the 32-bit range");
+        return {event(Kind::Click, *row), {}};
+    }
+    if (command == "separator") {
+        if (w.size() != 2 || characterLength(w[1]) != w[1].size())
+            return bad("\"separator\" takes one character");
+        return {event(Kind::Separator, 0, 0, std::string(w[1])), {}};
+    }
+    if (command == "tangent")
+        return switchEvent(Kind::Tangent, w, "off", "on");
+    if (command == "calculations")
+        return switchEvent(Kind::Calculations, w, "off", "on");
+    if (command == "lines")
+        return switchEvent(Kind::Lines, w, "incoming", "reflected");
+    if (command == "activate")
+        return plainEvent(Kind::Activate, w);
+    if (command == "new")
+        return plainEvent(Kind::New, w);
+    if (command == "paint")
+        return plainEvent(Kind::Paint, w);
+    return bad("unknown event \"" + std::string(command) + "\"");
+}
+
+}  // namespace
+
+SessionScript SessionScript::parse(std::string_view text)
+{
+    SessionScript script;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        Parsed parsed = parseLine(line);
+        if (!parsed.event) {
+            script.eventList.clear();
+            script.failure = Error{number, std::move(parsed.what)};
+            return script;
+        }
+        parsed.event->line = number;
+        script.eventList.push_back(std::move(*parsed.event));
+    }
+    return script;
+}
+
+}  // namespace mirror
