@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MirrorSession.h"
+#include "RasterCanvas.h"
+#include "ScriptedSession.h"
+#include "SessionScript.h"
+#include "TextLog.h"
+
+using namespace mirror;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path sessionsDir()
+{
+    return std::filesystem::path(TEST_DATA_DIR) / "sessions";
+}
+
+// Every script in tests/data/sessions against the log and the reports that
+// tests/reference/session_replay.py computed for it with exact arithmetic.
+TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
+{
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sessionsDir())) {
+        if (entry.path().extension() != ".script")
+            continue;
+        ++scripts;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const SessionScript script = SessionScript::parse(readFile(entry.path()));
+        ASSERT_FALSE(script.error()) << script.error()->line << ": " << script.error()->what;
+
+        ScriptedSession run;
+        run.run(script);
+        std::string log = run.log().text();
+        if (!log.empty())
+            log += '\n';
+        EXPECT_EQ(log, readFile(sessionsDir() / (name + ".log")));
+        std::string reports;
+        for (const Failure& failure : run.reports())
+            reports += failure.text + '\n';
+        EXPECT_EQ(reports, readFile(sessionsDir() / (name + ".reports")));
+    }
+    EXPECT_GT(scripts, 0) << "no session scripts in " << sessionsDir();
+}
+
+struct Window {
+    RasterCanvas canvas{601, 409};
+    TextLog log;
+    int repaints = 0;
+    MirrorSession session{canvas, log, [this] { ++repaints; }};
+};
+
+// Input asks for a repaint and draws nothing itself; the focal length and
+// the activation ask for none.
+TEST(MirrorSession, WhichEventsAskForARepaint)
+{
+    Window w;
+    w.session.setFocalLength(50);
+    EXPECT_EQ(w.repaints, 0);
+    ASSERT_FALSE(w.session.activate());
+    EXPECT_EQ(w.repaints, 0);
+    const std::string afterActivation = w.log.text();
+    const Color mirrorPixel = w.canvas.pixel(w.session.scene().model().h, w.session.scene().model().k);
+
+    ASSERT_FALSE(w.session.click(100));
+    EXPECT_EQ(w.repaints, 1);
+    EXPECT_EQ(w.log.text(), afterActivation);
+    EXPECT_EQ(w.canvas.pixel(10, 100), clWhite) << "a click draws nothing by itself";
+    EXPECT_EQ(w.canvas.pixel(w.session.scene().model().h, w.session.scene().model().k), mirrorPixel);
+
+    w.session.setTangent(false);
+    w.session.setVerbose(false);
+    w.session.setShowLines(0);
+    EXPECT_EQ(w.repaints, 4);
+    w.session.setOptions(DrawOptions{});
+    EXPECT_EQ(w.repaints, 5);
+    ASSERT_FALSE(w.session.newParabola());
+    EXPECT_EQ(w.repaints, 6);
+    EXPECT_EQ(w.log.text(), "");
+    ASSERT_FALSE(w.session.paint());
+    EXPECT_EQ(w.repaints, 6);
+}
+
+TEST(MirrorSession, ActivationActsOnce)
+{
+    Window w;
+    ASSERT_FALSE(w.session.activate());
+    ASSERT_FALSE(w.session.click(100));
+    ASSERT_FALSE(w.session.activate());
+    EXPECT_EQ(w.session.scene().rays().count(), 1) << "a second activation must not empty the rays";
+    EXPECT_EQ(w.session.scene().rays().capacity(), 10u);
+}
+
+TEST(MirrorSession, DecimalSeparatorIsTheFirstCharacterOfTheSymbol)
+{
+    const struct {
+        const char* symbol;
+        const char* separator;
+    } cases[] = {
+        {",", ","}, {".", "."}, {"", "."}, {",.", ","}, {"\u066B", "\u066B"}, {"\u066Bx", "\u066B"},
+        {"\xF0\x9F\x98\x80z", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        w.session.setDecimalSymbol(c.symbol);
+        EXPECT_EQ(w.session.decimalSeparator(), c.separator) << c.symbol;
+        ASSERT_FALSE(w.session.activate());
+        EXPECT_EQ(w.log.line(4), std::string("     X = (-1/400)Y^2 + (204/200)Y + 486") + c.separator + "96");
+    }
+}
+
+}  // namespace
