@@ -24,5 +24,4 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 if [ -f scripts/lsan.supp ]; then
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 fi
-# The package test installs into the system; it runs once, in the normal build.
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" -LE deb
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)"

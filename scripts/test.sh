@@ -12,6 +12,8 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 echo "== tests"
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
+echo "== the Debian package, installed into this system and removed again"
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -C Package -L deb
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/sanitize.sh
 echo "== session fuzzer, ${FUZZ_SECONDS:-60} s"
