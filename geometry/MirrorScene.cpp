@@ -92,6 +92,10 @@ void MirrorScene::logModel()
             {std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus, m.c});
 }
 
+// Each step computes a value, draws with it and logs it in this order, and a
+// fault ends the pass at the faulting operation: the drawing and the log then
+// hold exactly what the steps before it produced. Keep the order of compute,
+// draw and log in the steps below as it is.
 void MirrorScene::paint(std::int32_t focalLength, const DrawOptions& options)
 {
     DrawParabola(focalLength, options.verbose);
