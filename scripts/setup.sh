@@ -10,7 +10,7 @@ packages=(
   fonts-liberation
   xvfb xauth xdotool x11-apps imagemagick
   qt6-svg-dev desktop-file-utils appstream dpkg-dev x11-utils  # icon, install and package tests
-  clang libclang-rt-dev  # libFuzzer for scripts/fuzz.sh
+  clang libclang-rt-dev clang-format  # libFuzzer for scripts/fuzz.sh, the format check
   xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
   python3-mpmath  # the exact reference model of the expected logs
 )
