@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-dev  # libFuzzer for scripts/fuzz.sh
   xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
   python3-mpmath  # the exact reference model of the expected logs
-  libpng-dev  # the PNG images of tovanel-render
+  libpng-dev man-db  # tovanel-render: its PNG images, its manual page in the install test
 )
 
 missing=()
