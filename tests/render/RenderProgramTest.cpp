@@ -2,14 +2,16 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExpectedLog.h"
 #include "MirrorSession.h"
-#include "RecordingCanvas.h"
 #include "RenderRun.h"
 #include "ScriptedSession.h"
 #include "SessionScript.h"
