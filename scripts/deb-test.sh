@@ -3,7 +3,8 @@
 # dependencies are those of the libraries the program links, installs it into
 # this system with apt-get, starts the installed program in a real X server
 # (Xvfb) and checks that its window appears with the entry's window class and
-# an icon. The package is removed again at the end, also when a check fails.
+# an icon, and that the installed tovanel-render runs without a display. The
+# package is removed again at the end, also when a check fails.
 #
 # Usage: deb-test.sh path/to/build-dir desktop-id
 # Needs root, or sudo without a password; exits with 77 (skipped) otherwise.
@@ -68,20 +69,22 @@ echo "ok: built $(basename "$deb") in $((SECONDS - start)) s"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/tovanel ./usr/share/applications/$id.desktop \
-            ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml; do
+            ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml \
+            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-echo "ok: the package holds the program, the entry, the icon and the description"
+echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and its manual"
 
 # The package names of the Depends field, without versions or alternatives.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g; s/:.*//' | sed '/^$/d' | sort -u)
 [[ -n "$depends" ]] || fail "the package has no dependencies"
 
-# The packages that hold the libraries the program links, found from its
+# The packages that hold the libraries the programs link, found from their
 # NEEDED entries; the Depends field must be exactly these.
 dpkg-deb -x "$deb" "$work/extracted"
 linked=
-for soname in $(objdump -p "$work/extracted/usr/bin/tovanel" | awk '$1 == "NEEDED" {print $2}'); do
+for soname in $(objdump -p "$work/extracted/usr/bin/tovanel" "$work/extracted/usr/bin/tovanel-render" |
+                awk '$1 == "NEEDED" {print $2}' | sort -u); do
     owners=$(dpkg -S "*/$soname" 2>/dev/null | sed 's/: .*//' | tr ',' '\n' | sed 's/:.*//; s/[[:space:]]//g' | sort -u)
     [[ -n "$owners" ]] || fail "no installed package holds $soname"
     owner=$(comm -12 <(echo "$owners") <(echo "$depends") | head -n1)
@@ -99,6 +102,13 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -o DPkg::Lock:
 dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail "$package is not installed"
 [[ -x /usr/bin/tovanel ]] || fail "/usr/bin/tovanel is missing"
 echo "ok: installed with apt-get in $((SECONDS - start)) s"
+
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tovanel-render --version) ||
+    fail "/usr/bin/tovanel-render --version failed"
+[[ "$version" == "tovanel-render 3.1" ]] || fail "/usr/bin/tovanel-render --version printed \"$version\""
+env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tovanel-render --focal 100 --rays 50,100,150 --png "$work/m.png" ||
+    fail "/usr/bin/tovanel-render could not draw a figure"
+echo "ok: /usr/bin/tovanel-render runs without a display: $version"
 
 start_xvfb "1280x1024"
 
@@ -128,6 +138,7 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get remove -y "$package" >"$w
 installed=0
 ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || fail "$package is still installed"
 [[ ! -e /usr/bin/tovanel ]] || fail "/usr/bin/tovanel is still there"
+[[ ! -e /usr/bin/tovanel-render ]] || fail "/usr/bin/tovanel-render is still there"
 echo "ok: removed again"
 
 echo "deb-test: PASS"

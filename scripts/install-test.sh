@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR under the prefix /usr and checks
 # what lands there: exactly the program, its desktop entry, its icon and its
-# AppStream description, each valid and naming the others.
+# AppStream description, each valid and naming the others, and
+# tovanel-render with its manual page, which runs from the install.
 #
 # Usage: install-test.sh path/to/build-dir desktop-id
 set -euo pipefail
@@ -29,14 +30,27 @@ program=usr/bin/tovanel
 entry=usr/share/applications/$id.desktop
 icon=usr/share/icons/hicolor/scalable/apps/$id.svg
 metainfo=usr/share/metainfo/$id.metainfo.xml
+render=usr/bin/tovanel-render
+manual=usr/share/man/man1/tovanel-render.1
 
-expected=$(printf '%s\n' "$program" "$entry" "$icon" "$metainfo" | sort)
+expected=$(printf '%s\n' "$program" "$entry" "$icon" "$metainfo" "$render" "$manual" | sort)
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [[ "$actual" == "$expected" ]] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/\n  /')"
-echo "ok: the install has exactly the program, the entry, the icon and the description"
+echo "ok: the install has exactly the program, the entry, the icon, the description, tovanel-render and its manual"
 
 [[ -x "$root/$program" ]] || fail "$program is not executable"
+
+# tovanel-render needs no display; the installed one draws a figure.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/$render" --version) || fail "$render --version failed"
+[[ "$version" == "tovanel-render $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ]] ||
+    fail "$render --version printed \"$version\""
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/$render" --focal 100 --rays 50,100,150 --png "$work/m.png" --log "$work/m.txt" ||
+    fail "$render could not draw a figure"
+[[ "$(head -c 8 "$work/m.png" | od -An -tx1 | tr -d ' ')" == 89504e470d0a1a0a ]] || fail "$render wrote no PNG"
+[[ -s "$work/m.txt" ]] || fail "$render wrote no log"
+man -l "$root/$manual" >/dev/null 2>"$work/man.log" || { cat "$work/man.log" >&2; fail "$manual does not format"; }
+echo "ok: $render --version: $version; it draws a figure and its log; its manual formats"
 
 # Hints and warnings count as failures too.
 report=$(desktop-file-validate "$root/$entry" 2>&1) || fail "desktop-file-validate: $report"

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev clang-format  # libFuzzer for scripts/fuzz.sh, the format check
   xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
   python3-mpmath  # the exact reference model of the expected logs
+  libpng-dev man-db  # tovanel-render: its PNG images, its manual page in the install test
 )
 
 missing=()
