@@ -10,50 +10,54 @@ void ScriptedSession::run(const SessionScript& script)
         apply(event);
 }
 
+void ScriptedSession::apply(const ScriptEvent& event)
+{
+    if (event.kind == ScriptEvent::Kind::Size)
+        raster.resize(event.first, event.second);
+    else
+        report(applyScriptEvent(mirrorSession, event));
+}
+
 // Every event but activate, size, separator and paint is the user acting at
 // the window's controls.
-void ScriptedSession::apply(const ScriptEvent& event)
+std::optional<Failure> applyScriptEvent(MirrorSession& session, const ScriptEvent& event)
 {
     using Kind = ScriptEvent::Kind;
     switch (event.kind) {
     case Kind::Size:
-        raster.resize(event.first, event.second);
-        return;
+        return std::nullopt;
     case Kind::Separator:
-        mirrorSession.setDecimalSymbol(event.text);
-        return;
+        session.setDecimalSymbol(event.text);
+        return std::nullopt;
     case Kind::Activate:
-        report(mirrorSession.activate());
-        return;
+        return session.activate();
     case Kind::Paint:
-        report(mirrorSession.paint());
-        return;
+        return session.paint();
     default:
         break;
     }
-    mirrorSession.userActed();
+    session.userActed();
     switch (event.kind) {
     case Kind::Focal:
-        mirrorSession.setFocalText(event.text);
+        session.setFocalText(event.text);
         break;
     case Kind::Tangent:
-        mirrorSession.setTangent(event.first != 0);
+        session.setTangent(event.first != 0);
         break;
     case Kind::Calculations:
-        mirrorSession.setVerbose(event.first != 0);
+        session.setVerbose(event.first != 0);
         break;
     case Kind::Lines:
-        mirrorSession.setShowLines(event.first);
+        session.setShowLines(event.first);
         break;
     case Kind::Click:
-        report(mirrorSession.click(event.first));
-        break;
+        return session.click(event.first);
     case Kind::New:
-        report(mirrorSession.newParabola());
-        break;
+        return session.newParabola();
     default:
         break;
     }
+    return std::nullopt;
 }
 
 void ScriptedSession::report(std::optional<Failure> failure)

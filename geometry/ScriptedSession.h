@@ -11,6 +11,11 @@
 
 namespace mirror {
 
+// One event of a script applied to a session as the window would receive
+// it; "size" is the canvas's business and is left to the caller. Returns the
+// failure the window would show.
+std::optional<Failure> applyScriptEvent(MirrorSession& session, const ScriptEvent& event);
+
 // A session without a window: the drawing is a RasterCanvas, the log a
 // TextLog, and the events come from a SessionScript. A paint happens only
 // where the script says "paint"; a repaint that an event asks for is not
