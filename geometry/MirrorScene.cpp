@@ -99,7 +99,14 @@ void MirrorScene::logModel()
 void MirrorScene::paint(std::int32_t focalLength, const DrawOptions& options)
 {
     DrawParabola(focalLength, options.verbose);
-    for (std::int32_t i = 0; i < rayList.count(); ++i)
+    paintRaysFrom(0, options);
+}
+
+void MirrorScene::paintRaysFrom(std::int32_t first, const DrawOptions& options)
+{
+    // The brush as the mirror's drawing leaves it.
+    canvas.setBrushColor(clRed);
+    for (std::int32_t i = first; i < rayList.count(); ++i)
         drawRay(rayList[static_cast<std::size_t>(i)], options);
 }
 

@@ -33,6 +33,9 @@ public:
 
     // The whole paint pass: the mirror for focalLength, then every ray.
     void paint(std::int32_t focalLength, const DrawOptions& options);
+    // The rays from index first on, drawn over the picture and appended to
+    // the log that a pass with the same model and options left.
+    void paintRaysFrom(std::int32_t first, const DrawOptions& options);
 
     // A click on row y: the point on the mirror of the last DrawParabola is
     // appended to the ray list.

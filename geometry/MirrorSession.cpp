@@ -26,7 +26,7 @@ std::size_t sequenceLength(unsigned char lead)
 }  // namespace
 
 MirrorSession::MirrorSession(Canvas& canvas, Log& log, std::function<void()> requestRepaint)
-    : log(log), mirrorScene(canvas, log), requestRepaint(std::move(requestRepaint))
+    : canvas(canvas), log(log), mirrorScene(canvas, log), requestRepaint(std::move(requestRepaint))
 {
 }
 
@@ -90,6 +90,7 @@ std::optional<Failure> MirrorSession::activate()
     if (isActive)
         return std::nullopt;
     isActive = true;
+    kept.reset();
     return guarded([this] {
         mirrorScene.resetRays();
         mirrorScene.DrawParabola(focal, drawOptions.verbose);
@@ -106,6 +107,7 @@ std::optional<Failure> MirrorSession::click(std::int32_t y)
 
 std::optional<Failure> MirrorSession::newParabola()
 {
+    kept.reset();
     return guarded([this] {
         log.clear();
         mirrorScene.clearRays();
@@ -113,9 +115,29 @@ std::optional<Failure> MirrorSession::newParabola()
     });
 }
 
+bool MirrorSession::onlyNewRaysSinceKept() const
+{
+    return kept && kept->focal == focal && kept->options == drawOptions && kept->width == canvas.width()
+           && kept->height == canvas.height() && kept->startPen == canvas.penColor()
+           && kept->rays < mirrorScene.rays().count();
+}
+
+// A failed pass leaves its pen for the next one, which then draws the mirror
+// in it: after a failure the next pass is always a full one.
 std::optional<Failure> MirrorSession::paint()
 {
-    std::optional<Failure> failure = guarded([this] { mirrorScene.paint(focal, drawOptions); });
+    const bool incremental = onlyNewRaysSinceKept();
+    const Color startPen = incremental ? kept->startPen : canvas.penColor();
+    const std::int32_t first = incremental ? kept->rays : 0;
+    kept.reset();
+    std::optional<Failure> failure = guarded([this, incremental, first] {
+        if (incremental)
+            mirrorScene.paintRaysFrom(first, drawOptions);
+        else
+            mirrorScene.paint(focal, drawOptions);
+    });
+    if (!failure)
+        kept = KeptPass{focal, drawOptions, canvas.width(), canvas.height(), startPen, mirrorScene.rays().count()};
     if (!failure || paintFailureReported)
         return std::nullopt;
     paintFailureReported = true;

@@ -69,13 +69,32 @@ public:
     // again.
     void userActed() { paintFailureReported = false; }
 
+    // The canvas lost its picture (it was resized or cleared): the next paint
+    // draws everything.
+    void drawingLost() { kept.reset(); }
+
     const MirrorScene& scene() const { return mirrorScene; }
 
 private:
     template <typename Step>
     std::optional<Failure> guarded(Step step);
     void repaint();
+    bool onlyNewRaysSinceKept() const;
 
+    // What the last completed paint drew: while the next paint has the same
+    // focal length, options, drawing size and starting pen, and the list has
+    // only grown, the picture and the log it left are those of a full pass
+    // up to its last ray, so only the new rays need drawing.
+    struct KeptPass {
+        std::int32_t focal;
+        DrawOptions options;
+        std::int32_t width;
+        std::int32_t height;
+        Color startPen;
+        std::int32_t rays;
+    };
+
+    Canvas& canvas;
     Log& log;
     MirrorScene mirrorScene;
     std::function<void()> requestRepaint;
@@ -84,6 +103,7 @@ private:
     std::string separator = ".";
     bool isActive = false;
     bool paintFailureReported = false;
+    std::optional<KeptPass> kept;
 };
 
 }  // namespace mirror

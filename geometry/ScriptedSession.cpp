@@ -12,9 +12,10 @@ void ScriptedSession::run(const SessionScript& script)
 
 void ScriptedSession::apply(const ScriptEvent& event)
 {
-    if (event.kind == ScriptEvent::Kind::Size)
+    if (event.kind == ScriptEvent::Kind::Size) {
         raster.resize(event.first, event.second);
-    else
+        mirrorSession.drawingLost();
+    } else
         report(applyScriptEvent(mirrorSession, event));
 }
 

@@ -12,9 +12,10 @@ void RenderSession::run(const SessionScript& script)
 
 void RenderSession::apply(const ScriptEvent& event)
 {
-    if (event.kind == ScriptEvent::Kind::Size)
+    if (event.kind == ScriptEvent::Kind::Size) {
         canvas.resize(event.first, event.second);
-    else
+        mirrorSession.drawingLost();
+    } else
         report(applyScriptEvent(mirrorSession, event));
 }
 
