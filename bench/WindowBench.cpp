@@ -42,11 +42,11 @@ void clickRow(TForm1& form, std::int32_t row)
     form.PaintBox1Click(form.PaintBox1);
 }
 
-// Paints the drawing and the log widget now.
+// Delivers the pending repaint of the drawing, as the event loop does when
+// it is idle, and paints the log widget now.
 void paintAll(TForm1& form)
 {
     settle();
-    form.PaintBox1->repaint();
     form.Memo1->viewport()->repaint();
 }
 
@@ -57,6 +57,9 @@ void BM_WindowClick(benchmark::State& state)
     form.show();
     paintAll(form);
     const std::int64_t stored = state.range(0);
+    std::int64_t paints = 0;
+    QObject::connect(form.PaintBox1, &PaintBox::paint, [&paints] { ++paints; });
+    std::int64_t timedPaints = 0;
 
     for (auto _ : state) {
         // Back to exactly `stored` rays, shown, outside the timing.
@@ -69,11 +72,15 @@ void BM_WindowClick(benchmark::State& state)
 
         // The click only asks for a repaint; the event loop paints the box,
         // which rebuilds the log, and the log widget shows its new end.
+        const std::int64_t before = paints;
         clickRow(form, rowOf(stored));
         paintAll(form);
         benchmark::DoNotOptimize(form.Memo1->verticalScrollBar()->value());
+        timedPaints += paints - before;
     }
     state.counters["lines"] = static_cast<double>(form.Memo1->document()->blockCount());
+    // One paint per click, as in the program.
+    state.counters["paints"] = benchmark::Counter(static_cast<double>(timedPaints), benchmark::Counter::kAvgIterations);
 }
 
 // The log of n rays with every option on, as the paint pass writes it.

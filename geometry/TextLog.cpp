@@ -6,6 +6,7 @@ void TextLog::clear()
 {
     contents.clear();
     lines = 0;
+    ++clears;
 }
 
 void TextLog::append(std::string_view line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ public:
     void append(std::string_view line) override;
 
     const std::string& text() const { return contents; }
+    // Counts the clears: while it stays the same, the text only grows at its
+    // end, so a view that holds the first n bytes needs only the rest.
+    std::uint64_t generation() const { return clears; }
     std::size_t lineCount() const { return lines; }
     // Line i (0-based), for tests and tools.
     std::string_view line(std::size_t i) const;
@@ -23,6 +27,7 @@ public:
 private:
     std::string contents;
     std::size_t lines = 0;
+    std::uint64_t clears = 0;
 };
 
 }  // namespace mirror

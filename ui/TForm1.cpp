@@ -368,14 +368,17 @@ void TForm1::report(const std::optional<mirror::Failure>& failure)
 }
 
 // Memo1 gets the log in one step: just the new tail when the log only
-// extends what Memo1 holds (the usual click), the whole text otherwise.
+// extends what Memo1 holds (the usual click), the whole text otherwise. While
+// the log has not been cleared since, it can only have grown at its end, and
+// the comparisons cost only the new lines.
 // Text typed into Memo1 stays until the log changes or is rebuilt. A paint
 // pass rebuilds the log line by line, and each line appended scrolls to the
 // end, so after a paint the end is shown even when the text came out the same.
 void TForm1::showLog(bool rebuilt)
 {
     const std::string& text = log.text();
-    const bool same = text == memoText;
+    const bool grownOnly = log.generation() == memoGeneration && text.size() >= memoText.size();
+    const bool same = grownOnly ? text.size() == memoText.size() : text == memoText;
     if (same && !rebuilt)
         return;
     QTextDocument* document = Memo1->document();
@@ -383,18 +386,22 @@ void TForm1::showLog(bool rebuilt)
     if (!same || !intact) {
         // The undo history would keep every tail; setPlainText drops it anyway.
         document->setUndoRedoEnabled(false);
-        const bool extends = intact && text.size() > memoText.size() && text.compare(0, memoText.size(), memoText) == 0;
+        const bool extends = intact && text.size() > memoText.size()
+                             && (grownOnly || text.compare(0, memoText.size(), memoText) == 0);
         if (extends) {
+            const std::string_view tail = std::string_view(text).substr(memoText.size());
             QTextCursor end(document);
             end.movePosition(QTextCursor::End);
-            end.insertText(QString::fromUtf8(text.data() + memoText.size(), qsizetype(text.size() - memoText.size())));
+            end.insertText(QString::fromUtf8(tail.data(), qsizetype(tail.size())));
+            memoText += tail;
         } else {
             Memo1->setPlainText(QString::fromStdString(text));
+            memoText = text;
         }
         document->setUndoRedoEnabled(true);
         document->setModified(false);
-        memoText = text;
     }
+    memoGeneration = log.generation();
     QTextCursor cursor = Memo1->textCursor();
     cursor.movePosition(QTextCursor::End);
     Memo1->setTextCursor(cursor);

@@ -101,5 +101,7 @@ private:
     std::unique_ptr<mirror::MirrorSession> mirrorSession;
     // The log text Memo1 was last given.
     std::string memoText;
+    // The log's generation when Memo1 was last given its text.
+    std::uint64_t memoGeneration = 0;
     ErrorReporter errorReporter;
 };
