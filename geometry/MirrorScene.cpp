@@ -26,7 +26,7 @@ Extended degreesMultiplyingFirst(Extended slope)
 
 }  // namespace
 
-MirrorScene::MirrorScene(Canvas& canvas, Log& log) : canvas(canvas), log(log) {}
+MirrorScene::MirrorScene(Canvas& drawing, Log& calculations) : canvas(drawing), log(calculations) {}
 
 void MirrorScene::setDecimalSeparator(std::string separator)
 {

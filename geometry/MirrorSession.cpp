@@ -25,8 +25,8 @@ std::size_t sequenceLength(unsigned char lead)
 
 }  // namespace
 
-MirrorSession::MirrorSession(Canvas& canvas, Log& log, std::function<void()> requestRepaint)
-    : canvas(canvas), log(log), mirrorScene(canvas, log), requestRepaint(std::move(requestRepaint))
+MirrorSession::MirrorSession(Canvas& drawing, Log& calculations, std::function<void()> onRepaintRequest)
+    : canvas(drawing), log(calculations), mirrorScene(drawing, calculations), requestRepaint(std::move(onRepaintRequest))
 {
 }
 
