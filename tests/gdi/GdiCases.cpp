@@ -1,5 +1,6 @@
 #include "GdiCases.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <random>
@@ -228,6 +229,23 @@ void addRandomEllipses(std::vector<Drawing>& out)
     }
 }
 
+// Ellipses from 100 to 30000 pixels across (log-uniform) whose curve passes
+// through the middle of a 40 x 30 surface at a random angle.
+void addLargeEllipses(std::vector<Drawing>& out)
+{
+    std::mt19937 random(31337);
+    std::uniform_real_distribution<double> logExtent(std::log(100.0), std::log(30000.0));
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    for (int n = 0; n < 300; ++n) {
+        const auto w = static_cast<std::int32_t>(std::exp(logExtent(random)));
+        const auto h = static_cast<std::int32_t>(std::exp(logExtent(random)));
+        const double theta = angle(random);
+        const auto l = static_cast<std::int32_t>(std::lround(20.0 - (w - 1) / 2.0 * (1 + std::cos(theta))));
+        const auto t = static_cast<std::int32_t>(std::lround(15.0 - (h - 1) / 2.0 * (1 + std::sin(theta))));
+        out.push_back(shape("ellipse large", boxText(l, t, l + w, t + h), 40, 30, Call::Ellipse, l, t, l + w, t + h));
+    }
+}
+
 // The program's default 601 x 409 drawing with rays, as the paint pass draws it.
 void addScenes(std::vector<Drawing>& out)
 {
@@ -256,6 +274,7 @@ std::vector<Drawing> allDrawings()
     addFocusDots(drawings);
     addRandomLinesAndRectangles(drawings);
     addRandomEllipses(drawings);
+    addLargeEllipses(drawings);
     addScenes(drawings);
     return drawings;
 }

@@ -88,9 +88,10 @@ struct WineFault {
 const std::vector<WineFault>& wineFaults()
 {
     static const std::vector<WineFault> faults = {
-        {"Wine loses the tips of tall ellipses 3, 4 and 6 pixels wide (3 x 8, 4 x 7 and 6 x 20 on): their top "
-         "and bottom rows stay empty, though the curve runs through the centres of those border pixels; from "
-         "3 x 22 on it also paints stray pixels in the middle column",
+        {"Wine loses the tips of tall ellipses 3, 4 and 6 pixels wide (from 3 x 8, 4 x 7 and 6 x 20 on): the "
+         "box's top and bottom rows stay empty, though the curve runs through the centres of those border "
+         "pixels, and from 3 x 22 on more rows go; at 3 x 21 it paints a stray brush row across the surface "
+         "above and below the box",
          [](const Drawing& d) {
              std::int32_t w = 0;
              std::int32_t h = 0;
@@ -184,7 +185,7 @@ TEST(GdiReference, EllipseBoxesUpTo24By24)
 
 TEST(GdiReference, RandomEllipsesAcrossTheSurface)
 {
-    compareGroups({"ellipse random"});
+    compareGroups({"ellipse random", "ellipse large"});
 }
 
 TEST(GdiReference, FocusDotOnAndAroundSmallDrawings)
