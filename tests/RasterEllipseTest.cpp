@@ -159,6 +159,7 @@ TEST(RasterCanvas, EllipseShapesAndExtremeBoxes)
         // The curve runs down the centres of both columns: the whole box.
         {"two wide", {2, 0, 4, 8}, {"..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP..."}},
         {"two high", {1, 3, 6, 5}, {".......", ".......", ".......", ".PPPPP.", ".PPPPP.", ".......", ".......", "......."}},
+        {"one wide", {5, 1, 6, 7}, {".......", ".....P.", ".....P.", ".....P.", ".....P.", ".....P.", ".....P.", "......."}},
         {"tall corners swapped", {6, 8, 1, -1},
          {"..PBP..", ".PBBBP.", ".PBBBP.", ".PBBBP.", ".PBBBP.", ".PBBBP.", "..PBP..", "...P..."}},
         {"whole plane", {kMin, kMin, kMax, kMax},
