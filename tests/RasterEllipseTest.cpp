@@ -44,8 +44,12 @@ std::string referenceEllipse(std::int64_t l, std::int64_t t, std::int64_t r, std
         const Int128 value = x * x * beta * beta + y * y * alpha * alpha - alpha * alpha * beta * beta;
         return value < 0 ? -value : value;
     };
-    const auto rowPixel = [&](Int128 x, Int128 y) { return (x <= 1 || f(x, y) < f(x - 2, y)) && f(x, y) <= f(x + 2, y); };
-    const auto columnPixel = [&](Int128 x, Int128 y) { return (y <= 1 || f(x, y) <= f(x, y - 2)) && f(x, y) < f(x, y + 2); };
+    const auto rowPixel = [&](Int128 x, Int128 y) {
+        return (x <= 1 || f(x, y) < f(x - 2, y)) && f(x, y) <= f(x + 2, y);
+    };
+    const auto columnPixel = [&](Int128 x, Int128 y) {
+        return (y <= 1 || f(x, y) <= f(x, y - 2)) && f(x, y) < f(x, y + 2);
+    };
     std::string text;
     for (std::int64_t j = 0; j < height; ++j) {
         for (std::int64_t i = 0; i < width; ++i) {
@@ -227,8 +231,8 @@ TEST(RasterCanvas, EllipseMatchesThePixelByPixelReference)
         const auto w = static_cast<std::int64_t>(std::exp(logExtent(random)));
         const auto h = static_cast<std::int64_t>(std::exp(logExtent(random)));
         const double theta = angle(random);
-        const auto l = static_cast<std::int64_t>(std::llround(8.0 - static_cast<double>(w - 1) / 2 * (1 + std::cos(theta))));
-        const auto t = static_cast<std::int64_t>(std::llround(6.0 - static_cast<double>(h - 1) / 2 * (1 + std::sin(theta))));
+        const std::int64_t l = std::llround(8.0 - static_cast<double>(w - 1) / 2 * (1 + std::cos(theta)));
+        const std::int64_t t = std::llround(6.0 - static_cast<double>(h - 1) / 2 * (1 + std::sin(theta)));
         const Box box{static_cast<std::int32_t>(l), static_cast<std::int32_t>(t), static_cast<std::int32_t>(l + w),
                       static_cast<std::int32_t>(t + h)};
         RasterCanvas canvas = makeCanvas(16, 12);

@@ -197,7 +197,8 @@ void addRandomLinesAndRectangles(std::vector<Drawing>& out)
         for (std::int32_t& v : c) {
             v = k == 0 ? small(random) : k == 1 ? far(random) : (random() % 2 == 0 ? small(random) : far(random));
         }
-        Drawing d = shape("rectangle", boxText(c[0], c[1], c[2], c[3]), 40, 30, Call::Rectangle, c[0], c[1], c[2], c[3]);
+        Drawing d =
+            shape("rectangle", boxText(c[0], c[1], c[2], c[3]), 40, 30, Call::Rectangle, c[0], c[1], c[2], c[3]);
         d.calls.insert(d.calls.begin(), {Call::Pen, rgb(clBlue)});
         out.push_back(std::move(d));
     }
@@ -210,20 +211,19 @@ void addRandomLinesAndRectangles(std::vector<Drawing>& out)
 }
 
 // Ellipses of random boxes up to 120 across, no more than three times as
-// tall as wide or as wide as tall, placed across a 40 x 30 surface.
+// tall as wide or as wide as tall, each overlapping a 40 x 30 surface.
 void addRandomEllipses(std::vector<Drawing>& out)
 {
     std::mt19937 random(777);
     std::uniform_int_distribution<std::int32_t> extent(0, 120);
-    std::uniform_int_distribution<std::int32_t> place(-130, 60);
     for (int n = 0; n < 600;) {
         const std::int32_t w = extent(random);
         const std::int32_t h = extent(random);
         if (w > 3 * h + 2 || h > 3 * w + 2) {
             continue;
         }
-        const std::int32_t l = place(random);
-        const std::int32_t t = place(random);
+        const std::int32_t l = std::uniform_int_distribution<std::int32_t>(-w, 40)(random);
+        const std::int32_t t = std::uniform_int_distribution<std::int32_t>(-h, 30)(random);
         out.push_back(shape("ellipse random", boxText(l, t, l + w, t + h), 40, 30, Call::Ellipse, l, t, l + w, t + h));
         ++n;
     }

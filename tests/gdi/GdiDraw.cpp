@@ -155,7 +155,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (std::strcmp(op, "surface") == 0) {
-            ok = std::sscanf(line, "%*s %ld %ld", &a, &b) == 2 && create(surface, static_cast<int>(a), static_cast<int>(b));
+            ok = std::sscanf(line, "%*s %ld %ld", &a, &b) == 2 &&
+                 create(surface, static_cast<int>(a), static_cast<int>(b));
         } else if (surface.dc == nullptr) {
             ok = false;
         } else if (std::strcmp(op, "pen") == 0) {

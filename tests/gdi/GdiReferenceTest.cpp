@@ -26,7 +26,11 @@ std::string pixelsOf(const mirror::RasterCanvas& canvas)
     for (std::int32_t y = 0; y < canvas.height(); ++y) {
         for (std::int32_t x = 0; x < canvas.width(); ++x) {
             const mirror::Color c = canvas.pixel(x, y);
-            text += c == mirror::clWhite ? '.' : c == mirror::clBlack ? 'K' : c == mirror::clRed ? 'R' : c == mirror::clBlue ? 'B' : '?';
+            text += c == mirror::clWhite ? '.'
+                  : c == mirror::clBlack ? 'K'
+                  : c == mirror::clRed   ? 'R'
+                  : c == mirror::clBlue  ? 'B'
+                                         : '?';
         }
         text += '\n';
     }
