@@ -13,7 +13,9 @@ namespace mirror {
 // The rules are those of the classic Windows GDI calls:
 //  - rectangle(l, t, r, b) and ellipse(l, t, r, b) cover columns l..r-1 and
 //    rows t..b-1; the shape is filled with the brush and outlined with a
-//    1-pixel pen;
+//    1-pixel pen; the ellipse's curve runs through the centres of the box's
+//    border pixels (it measures r - l - 1 by b - t - 1); a 1 x 1 box draws
+//    nothing;
 //  - moveTo sets the current position without drawing;
 //  - lineTo draws from the current position to (x, y) with the pen, leaves
 //    out the end pixel and makes (x, y) the current position.

@@ -1,15 +1,15 @@
 #include "RasterCanvas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+
+#include "EllipseRows.h"
 
 namespace mirror {
 
 namespace {
 
 __extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
 
 // floor(a / m) for m > 0 (C++ division truncates toward zero).
 Int128 floorDiv(Int128 a, Int128 m)
@@ -30,55 +30,6 @@ Int128 ceilDiv(Int128 a, Int128 m)
 std::int64_t magnitude(std::int64_t v)
 {
     return v < 0 ? -v : v;
-}
-
-// An inclusive column range; empty when lo > hi.
-struct Span {
-    std::int64_t lo = 1;
-    std::int64_t hi = 0;
-
-    bool empty() const { return lo > hi; }
-};
-
-// Columns of row j whose pixel centres lie in the ellipse inscribed in the
-// box [l, r) x [t, b), with l < r and t < b. In doubled coordinates
-// X = 2i + 1 - (l + r), Y = 2j + 1 - (t + b), A = r - l, B = b - t the test is
-// X²B² + Y²A² <= A²B², written as X²B² <= A²(B² - Y²) so that no term
-// exceeds 2^128 for any 32-bit box (|X| <= A, |Y| < B, A, B < 2^32).
-// Since X has the parity opposite to A and Y the parity opposite to B, no
-// pixel centre lies exactly on the curve (a parity argument modulo 8).
-Span ellipseRow(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, std::int64_t j)
-{
-    if (j < t || j >= b) {
-        return {};
-    }
-    const auto a = static_cast<std::uint64_t>(r - l);
-    const auto bb = static_cast<std::uint64_t>(b - t);
-    const auto y = static_cast<std::uint64_t>(magnitude(2 * j + 1 - (t + b)));
-    const UInt128 b2 = UInt128(bb) * bb;
-    const UInt128 bound = UInt128(a) * a * (b2 - UInt128(y) * y);
-    const auto inside = [&](std::uint64_t x) { return UInt128(x) * x * b2 <= bound; };
-
-    // Largest |X| ~ A * sqrt((B - |Y|)(B + |Y|)) / B; the estimate is off by a
-    // tiny fraction only, so the exact corrections take a step or two.
-    const double estimate = static_cast<double>(a)
-        * std::sqrt(static_cast<double>(bb - y) * static_cast<double>(bb + y)) / static_cast<double>(bb);
-    std::uint64_t x = estimate >= static_cast<double>(a) ? a : static_cast<std::uint64_t>(estimate);
-    while (x > 0 && !inside(x)) {
-        --x;
-    }
-    while (x < a && inside(x + 1)) {
-        ++x;
-    }
-    // X = 2i + 1 - (l + r) always has the parity opposite to A.
-    if (x % 2 == a % 2) {
-        if (x == 0) {
-            return {};
-        }
-        --x;
-    }
-    const auto half = static_cast<std::int64_t>(x);
-    return {(l + r - 1 - half) / 2, (l + r - 1 + half) / 2};
 }
 
 // Walks a line along its major axis: steps k = 0 .. d-1 with d = |majorDelta| > 0
@@ -212,6 +163,11 @@ void RasterCanvas::rectangle(std::int32_t left, std::int32_t top, std::int32_t r
         return;
     }
     const auto [l, t, r, b, rowFrom, rowTo] = *box;
+    // The outline is the closed pen path through the four corner pixels;
+    // for a single pixel all four coincide and the path draws nothing.
+    if (r - l == 1 && b - t == 1) {
+        return;
+    }
     for (std::int64_t y = rowFrom; y < rowTo; ++y) {
         if (y == t || y == b - 1) {
             fillSpan(y, l, r - 1, pen);
@@ -230,33 +186,28 @@ void RasterCanvas::ellipse(std::int32_t left, std::int32_t top, std::int32_t rig
         return;
     }
     const auto [l, t, r, b, rowFrom, rowTo] = *box;
-
-    // A pixel of the set is outline when a 4-neighbour is outside the set:
-    // the ends of its row span and the columns missing from the span above
-    // or below. The spans are centred on the same column, so the interior of
-    // a row is its span without the ends, cut to the spans above and below.
-    Span above = ellipseRow(l, t, r, b, rowFrom - 1);
-    Span current = ellipseRow(l, t, r, b, rowFrom);
-    for (std::int64_t y = rowFrom; y < rowTo; ++y) {
-        const Span below = ellipseRow(l, t, r, b, y + 1);
-        if (!current.empty()) {
-            Span inner{current.lo + 1, current.hi - 1};
-            if (above.empty() || below.empty()) {
-                inner = {};
-            } else {
-                inner.lo = std::max({inner.lo, above.lo, below.lo});
-                inner.hi = std::min({inner.hi, above.hi, below.hi});
-            }
-            if (inner.empty()) {
-                fillSpan(y, current.lo, current.hi, pen);
-            } else {
-                fillSpan(y, current.lo, inner.lo - 1, pen);
-                fillSpan(y, inner.lo, inner.hi, brush);
-                fillSpan(y, inner.hi + 1, current.hi, pen);
-            }
+    // One or two pixels across, the curve runs along the box's border
+    // pixels and the pen covers the whole box; a single pixel is a closed
+    // path of no length and draws nothing.
+    if (r - l <= 2 || b - t <= 2) {
+        if (r - l == 1 && b - t == 1) {
+            return;
         }
-        above = current;
-        current = below;
+        for (std::int64_t y = rowFrom; y < rowTo; ++y) {
+            fillSpan(y, l, r - 1, pen);
+        }
+        return;
+    }
+    const EllipseRows rows(l, t, r, b);
+    for (std::int64_t y = rowFrom; y < rowTo; ++y) {
+        const EllipseRows::Row row = rows.row(y);
+        if (row.innerLeft > row.innerRight) {
+            fillSpan(y, row.outerLeft, row.outerRight, pen);
+        } else {
+            fillSpan(y, row.outerLeft, row.innerLeft - 1, pen);
+            fillSpan(y, row.innerLeft, row.innerRight, brush);
+            fillSpan(y, row.innerRight + 1, row.outerRight, pen);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles the core and its GoogleTest tests for 64-bit Windows with
 # MinGW-w64 into build-mingw/ (or $MINGW_BUILD_DIR) and runs them under Wine,
-# headless. Installs the Debian packages it needs where any is missing (with
+# headless. Among them the GDI reference (tests/gdi/): a Win32 program draws
+# the reference drawings with GDI, whose pixels the raster must match. Installs the Debian packages it needs where any is missing (with
 # apt-get as root, or through sudo). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."

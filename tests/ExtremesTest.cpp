@@ -275,7 +275,7 @@ TEST(Extremes, LargestDrawingIsPaintedWhole)
     EXPECT_EQ(scene.rays()[1], (Point{8990, 7000}));
     EXPECT_EQ(paintOutcome(scene, 1000, DrawOptions{1, true, false}), "");
     // The focus dot's box is (8987, 4997) to (8993, 5003); its fill covers
-    // columns 8988..8991 on rows 4998..5001.
+    // columns 8989..8990 on rows 4998 and 5001 and 8988..8991 between.
     const PixelCase pixels[] = {
         {5, 0, clRed, "incoming ray of row 0 over the frame"},
         {3700, 0, clRed, "incoming ray of row 0 short of the tangent"},

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "RasterPicture.h"
 
 using mirror::clBlack;
 using mirror::clBlue;
@@ -18,84 +17,13 @@ using mirror::clWhite;
 using mirror::Color;
 using mirror::Point;
 using mirror::RasterCanvas;
+using namespace rastertest;
 
 namespace {
-
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-using Pixel = std::pair<std::int64_t, std::int64_t>;
-using PixelSet = std::set<Pixel>;
-
-// Pen red, brush blue, so that a picture tells pen, brush and untouched apart.
-RasterCanvas makeCanvas(std::int32_t width, std::int32_t height)
-{
-    RasterCanvas canvas(width, height);
-    canvas.setPenColor(clRed);
-    canvas.setBrushColor(clBlue);
-    return canvas;
-}
-
-// The window [x, x + w) x [y, y + h) as text: '.' white, 'P' pen, 'B' brush.
-std::string picture(const RasterCanvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
-{
-    std::string text;
-    for (std::int32_t j = y; j < y + h; ++j) {
-        for (std::int32_t i = x; i < x + w; ++i) {
-            const Color c = canvas.pixel(i, j);
-            text += c == clWhite ? '.' : c == canvas.penColor() ? 'P' : c == canvas.brushColor() ? 'B' : '?';
-        }
-        text += '\n';
-    }
-    return text;
-}
-
-std::string picture(const RasterCanvas& canvas)
-{
-    return picture(canvas, 0, 0, canvas.width(), canvas.height());
-}
-
-std::string joinRows(const std::vector<std::string>& rows)
-{
-    std::string text;
-    for (const auto& row : rows) {
-        text += row + '\n';
-    }
-    return text;
-}
-
-PixelSet nonWhitePixels(const RasterCanvas& canvas)
-{
-    PixelSet set;
-    for (std::int32_t j = 0; j < canvas.height(); ++j) {
-        for (std::int32_t i = 0; i < canvas.width(); ++i) {
-            if (canvas.pixel(i, j) != clWhite) {
-                set.insert({i, j});
-            }
-        }
-    }
-    return set;
-}
-
-PixelSet clipped(const PixelSet& pixels, std::int64_t width, std::int64_t height)
-{
-    PixelSet set;
-    for (const auto& [x, y] : pixels) {
-        if (x >= 0 && y >= 0 && x < width && y < height) {
-            set.insert({x, y});
-        }
-    }
-    return set;
-}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t m)
 {
     return a / m - (a % m != 0 && (a < 0) != (m < 0) ? 1 : 0);
-}
-
-std::int64_t absolute(std::int64_t v)
-{
-    return v < 0 ? -v : v;
 }
 
 // Unclipped walk for moderate coordinates: one pixel per major step, end
@@ -121,55 +49,6 @@ PixelSet referenceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::i
     }
     return set;
 }
-
-__extension__ typedef unsigned __int128 UInt128;
-
-// Brute force over the pixels of the surface: the centre of pixel (i, j) is a
-// member of the ellipse inscribed in [l, r) x [t, b) when, in doubled
-// coordinates X = 2i + 1 - (l + r), Y = 2j + 1 - (t + b), A = r - l, B = b - t,
-// X²/A² + Y²/B² <= 1, evaluated as |X| <= A and X²B² <= A²(B² - Y²) to stay
-// within 128 bits; outline where a 4-neighbour is not a member.
-std::string referenceEllipse(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, std::int32_t width,
-                             std::int32_t height)
-{
-    if (l > r) {
-        std::swap(l, r);
-    }
-    if (t > b) {
-        std::swap(t, b);
-    }
-    const auto a = static_cast<UInt128>(r - l);
-    const auto bb = static_cast<UInt128>(b - t);
-    const auto member = [&](std::int64_t i, std::int64_t j) {
-        if (i < l || i >= r || j < t || j >= b) {
-            return false;
-        }
-        const auto x = static_cast<UInt128>(absolute(2 * i + 1 - (l + r)));
-        const auto y = static_cast<UInt128>(absolute(2 * j + 1 - (t + b)));
-        return x <= a && y <= bb && x * x * bb * bb <= a * a * (bb * bb - y * y);
-    };
-    std::string text;
-    for (std::int64_t j = 0; j < height; ++j) {
-        for (std::int64_t i = 0; i < width; ++i) {
-            if (!member(i, j)) {
-                text += '.';
-            } else if (member(i - 1, j) && member(i + 1, j) && member(i, j - 1) && member(i, j + 1)) {
-                text += 'B';
-            } else {
-                text += 'P';
-            }
-        }
-        text += '\n';
-    }
-    return text;
-}
-
-struct Box {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-};
 
 }  // namespace
 
@@ -248,6 +127,11 @@ TEST(RasterCanvas, RectangleOutlinesWithPenAndFillsWithBrush)
         {"frame and fill", {1, 1, 6, 5}, {".......", ".PPPPP.", ".PBBBP.", ".PBBBP.", ".PPPPP."}},
         {"corners swapped", {6, 5, 1, 1}, {".......", ".PPPPP.", ".PBBBP.", ".PBBBP.", ".PPPPP."}},
         {"one column", {2, 0, 3, 4}, {"..P....", "..P....", "..P....", "..P....", "......."}},
+        // The pen's closed path through four coinciding corners has no length.
+        {"single pixel", {2, 2, 3, 3}, {".......", ".......", ".......", ".......", "......."}},
+        {"single pixel swapped", {3, 3, 2, 2}, {".......", ".......", ".......", ".......", "......."}},
+        {"one by two", {4, 1, 5, 3}, {".......", "....P..", "....P..", ".......", "......."}},
+        {"two by one", {4, 1, 6, 2}, {".......", "....PP.", ".......", ".......", "......."}},
         {"two rows", {0, 3, 3, 5}, {".......", ".......", ".......", "PPP....", "PPP...."}},
         {"zero width", {3, 0, 3, 5}, {".......", ".......", ".......", ".......", "......."}},
         {"zero height", {0, 2, 7, 2}, {".......", ".......", ".......", ".......", "......."}},
@@ -267,82 +151,6 @@ TEST(RasterCanvas, RectangleOutlinesWithPenAndFillsWithBrush)
         canvas.rectangle(c.box.left, c.box.top, c.box.right, c.box.bottom);
         EXPECT_EQ(picture(canvas), joinRows(c.expected));
         EXPECT_EQ(canvas.penPos(), (Point{3, 2}));
-    }
-}
-
-TEST(RasterCanvas, SixBySixEllipseIsARoundDot)
-{
-    RasterCanvas canvas = makeCanvas(500, 210);
-    canvas.ellipse(488, 201, 494, 207);
-    // Columns 486..495, rows 199..208.
-    const std::vector<std::string> expected = {
-        "..........", "..........",
-        "...PPPP...",
-        "..PBBBBP..", "..PBBBBP..", "..PBBBBP..", "..PBBBBP..",
-        "...PPPP...",
-        "..........", "..........",
-    };
-    EXPECT_EQ(picture(canvas, 486, 199, 10, 10), joinRows(expected));
-    EXPECT_EQ(nonWhitePixels(canvas).size(), 32u);
-}
-
-TEST(RasterCanvas, EllipseShapesAndExtremeBoxes)
-{
-    struct Case {
-        const char* name;
-        Box box;
-        std::vector<std::string> expected;  // 7 x 8 surface
-    };
-    const std::vector<Case> cases = {
-        {"single pixel", {1, 1, 2, 2}, {".......", ".P.....", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"two by two", {0, 0, 2, 2}, {"PP.....", "PP.....", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"three by three", {0, 0, 3, 3}, {"PPP....", "PBP....", "PPP....", ".......", ".......", ".......", ".......", "......."}},
-        {"five by three", {1, 2, 6, 5}, {".......", ".......", "..PPP..", ".PBBBP.", "..PPP..", ".......", ".......", "......."}},
-        {"four by one", {3, 7, 7, 8}, {".......", ".......", ".......", ".......", ".......", ".......", ".......", "...PPPP"}},
-        // Rows 0 and 7 are empty: X = ±1, Y = ±7 give 1·64 + 49·4 = 260 > 4·64 = 256.
-        {"narrow with empty end rows", {2, 0, 4, 8}, {".......", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "......."}},
-        {"whole plane", {kMin, kMin, kMax, kMax},
-         {"BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB"}},
-        // Rows -5..4 of a band 2^32 - 1 wide: the visible columns are near its
-        // centre, so only the last row (nothing below it) is outline.
-        {"endless flat band", {kMin, -5, kMax, 5},
-         {"BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "PPPPPPP", ".......", ".......", "......."}},
-        {"endless band far below", {kMin, 1000, kMax, 1010},
-         {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"endless column far right", {1000, kMin, 1001, kMax},
-         {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"zero width", {3, 0, 3, 8}, {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RasterCanvas canvas = makeCanvas(7, 8);
-        canvas.moveTo(4, 4);
-        canvas.ellipse(c.box.left, c.box.top, c.box.right, c.box.bottom);
-        EXPECT_EQ(picture(canvas), joinRows(c.expected));
-        EXPECT_EQ(canvas.penPos(), (Point{4, 4}));
-    }
-}
-
-TEST(RasterCanvas, EllipseMatchesPixelCentreReference)
-{
-    const std::vector<Box> boxes = {
-        {0, 0, 12, 10},  {1, 1, 13, 8},   {2, 0, 5, 10},   {0, 3, 16, 6},    {3, 2, 10, 11},   {-7, -5, 9, 7},
-        {6, 4, 25, 19},  {10, 9, 1, 0},   {-30, 2, 40, 9}, {4, -20, 11, 30}, {-2, -3, 18, 14}, {0, 0, 16, 12},
-        {5, 5, 6, 12},   {1, 1, 15, 2},   {7, 1, 8, 2},    {-100, -90, 101, 95},
-        // Radius 1.2e9 around (c, c), c = -848528131 ~ 6 - 1.2e9 / sqrt(2): the
-        // boundary crosses the surface near (7, 7) at 45 degrees.
-        {-2048528131, -2048528131, 351471869, 351471869},
-        // Tips of ellipses half a billion to two billion pixels long.
-        {-99992, 2, 100008, kMax},
-        {2, -99994, kMax, 100006},
-        {kMin, -1000000000, 10, 1000000000},
-        {kMax, 1500000000, 9, -1500000000},
-    };
-    for (const auto& box : boxes) {
-        SCOPED_TRACE(testing::Message() << box.left << "," << box.top << "," << box.right << "," << box.bottom);
-        RasterCanvas canvas = makeCanvas(16, 12);
-        canvas.ellipse(box.left, box.top, box.right, box.bottom);
-        EXPECT_EQ(picture(canvas), referenceEllipse(box.left, box.top, box.right, box.bottom, 16, 12));
     }
 }
 
@@ -556,14 +364,15 @@ TEST(RasterCanvas, PenBrushAndPositionPersistAcrossCalls)
     EXPECT_EQ(canvas.brushColor(), clBlue);
     const std::vector<std::string> expected = {
         "........", ".PPPPP..", ".....P..", ".....P..",
-        "PPP.....", "PBP..PPP", "PPP..PBP", ".....PPP",
+        ".P......", "PBP..PPP", ".P...PBP", ".....PPP",
     };
     EXPECT_EQ(picture(canvas), joinRows(expected));
 
+    // Over the ellipse's top pixel, short of the end point.
     canvas.setPenColor(clBlack);
     canvas.lineTo(0, 4);
     EXPECT_EQ(canvas.pixel(5, 4), clBlack);
     EXPECT_EQ(canvas.pixel(1, 4), clBlack);
-    EXPECT_EQ(canvas.pixel(0, 4), clRed);
+    EXPECT_EQ(canvas.pixel(0, 4), clWhite);
     EXPECT_EQ(canvas.penPos(), (Point{0, 4}));
 }
