@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CorrectlyRounded.h"
 #include "FloatErrors.h"
 #include "Wrap32.h"
 
@@ -82,26 +83,6 @@ Extended compose(Parts parts)
                                         parts.significand);
 }
 
-Extended arctan(Extended x)
-{
-    long double v;
-    const Parts p = decompose(x);
-    const auto se = static_cast<std::uint16_t>((p.negative ? 0x8000 : 0) | p.biasedExponent);
-    std::memcpy(&v, &p.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &se, 2);
-    return Extended(std::atan(v));
-}
-
-Extended tan(Extended x)
-{
-    long double v;
-    const Parts p = decompose(x);
-    const auto se = static_cast<std::uint16_t>((p.negative ? 0x8000 : 0) | p.biasedExponent);
-    std::memcpy(&v, &p.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &se, 2);
-    return checked(Extended(std::tan(v)), x, 0);
-}
-
 bool isNaN(Extended x) { return soft::isNaN(x); }
 bool isInfinite(Extended x) { return soft::isInfinite(x); }
 
@@ -174,23 +155,20 @@ Extended compose(Parts parts)
 bool isNaN(Extended x) { return std::isnan(x); }
 bool isInfinite(Extended x) { return std::isinf(x); }
 
-// The C library's extended arctan is accurate to the last bit.
-Extended arctan(Extended x) { return std::atan(x); }
+#endif
 
-Extended tan(Extended x)
+namespace {
+
+Extended fromSoft(soft::SoftExtended x)
 {
-    if (!(std::fabs(x) < 0x1p30L))
-        return checked(std::tan(x), x, 0);
-    constexpr Extended twoOverPi = 0.636619772367581343075535053490057448L;
-    constexpr Extended p1 = 0x6487ED51p-30L;
-    constexpr Extended p2 = 0x85A308Dp-61L;
-    constexpr Extended p3 = 0xC4C6628B80DC1CD1p-127L;
-    const Extended n = std::nearbyint(x * twoOverPi);
-    const Extended r = ((x - n * p1) - n * p2) - n * p3;
-    const Extended t = std::tan(r);
-    return std::fmod(n, 2.0L) == 0 ? t : checked(-1 / t, x, 0);
+    return compose({(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()});
 }
 
-#endif
+}  // namespace
+
+// Correctly rounded in both representations by the same integer code.
+Extended arctan(Extended x) { return fromSoft(soft::arctan(soft::SoftExtended(x))); }
+
+Extended tan(Extended x) { return checked(fromSoft(soft::tan(soft::SoftExtended(x))), x, 0); }
 
 }  // namespace mirror::ext

@@ -12,6 +12,7 @@ packages=(
   qt6-svg-dev desktop-file-utils appstream dpkg-dev x11-utils  # icon, install and package tests
   clang libclang-rt-dev  # libFuzzer for scripts/fuzz.sh
   xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
+  python3-mpmath  # the correctly rounded arctan and tangent table of the core tests
 )
 
 missing=()
