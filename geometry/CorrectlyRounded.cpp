@@ -108,7 +108,8 @@ bool arctanAt(const Argument& x, bool last, SoftExtended& result)
         // 2^-46 of 16^k b/a, so its floor is the digit unless it lies that
         // close to an integer. There the exact conditions decide:
         // b - a j/16^k must stay >= 0 and below a/16^k.
-        const double estimate = static_cast<double>(b[N - 1]) / static_cast<double>(a[N - 1]) * static_cast<double>(1u << shift);
+        const double scale = static_cast<double>(std::uint64_t{1} << shift);
+        const double estimate = static_cast<double>(b[N - 1]) / static_cast<double>(a[N - 1]) * scale;
         std::uint64_t j = std::min<std::uint64_t>(16, static_cast<std::uint64_t>(estimate));
         const double part = estimate - static_cast<double>(static_cast<std::uint64_t>(estimate));
         const bool sure = estimate < 16 && part > 0x1p-20 && part < 1 - 0x1p-20;

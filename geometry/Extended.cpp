@@ -64,14 +64,6 @@ double toDouble(Extended x)
     return stored;
 }
 
-std::int32_t roundPixel(Extended x)
-{
-    std::int64_t rounded;
-    if (!soft::roundToInteger(x, rounded))
-        throw EInvalidOp();
-    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
-}
-
 Parts decompose(Extended x)
 {
     return {(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()};
@@ -117,21 +109,6 @@ double toDouble(Extended x)
     return stored;
 }
 
-std::int32_t roundPixel(Extended x)
-{
-    if (std::isnan(x) || !(std::fabs(x) < 0x1p63L))
-        throw EInvalidOp();
-    // The fraction x - floor(x) is exact for any extended value.
-    Extended whole = std::floor(x);
-    const Extended fraction = x - whole;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0))
-        whole += 1;
-    if (whole >= 0x1p63L)  // 2^63 - 0.5 rounds up out of the 64-bit range
-        throw EInvalidOp();
-    const auto rounded = static_cast<std::int64_t>(whole);
-    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
-}
-
 // The x87 format in memory: the significand, then sign and exponent,
 // little-endian.
 Parts decompose(Extended x)
@@ -166,8 +143,40 @@ Extended fromSoft(soft::SoftExtended x)
 
 }  // namespace
 
+// The integer rounding works on the fields, the same in both
+// representations (and quicker than floor and fmod on the x87).
+std::int32_t roundPixel(Extended x)
+{
+    std::int64_t rounded;
+    if (!soft::roundToInteger(soft::SoftExtended(x), rounded))
+        throw EInvalidOp();
+    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
+}
+
 // Correctly rounded in both representations by the same integer code.
-Extended arctan(Extended x) { return fromSoft(soft::arctan(soft::SoftExtended(x))); }
+// A ray asks for the arctan of its slope four times (the tangent's angle,
+// the angle of incidence twice, the reflected slope) between those of the
+// normal and the reflected ray: the last two results are kept, per thread.
+Extended arctan(Extended x)
+{
+    struct Recent {
+        soft::SoftExtended argument;
+        soft::SoftExtended result;
+        bool filled;
+    };
+    thread_local Recent recent[2] = {};
+    thread_local int oldest = 0;
+    const soft::SoftExtended argument(x);
+    for (const Recent& r : recent) {
+        if (r.filled && r.argument.signExponent() == argument.signExponent() &&
+            r.argument.significand() == argument.significand())
+            return fromSoft(r.result);
+    }
+    const soft::SoftExtended result = soft::arctan(argument);
+    recent[oldest] = {argument, result, true};
+    oldest = 1 - oldest;
+    return fromSoft(result);
+}
 
 Extended tan(Extended x) { return checked(fromSoft(soft::tan(soft::SoftExtended(x))), x, 0); }
 
