@@ -18,5 +18,6 @@ mkdir -p "$out/sessions"
 "$python" tests/reference/mirror_log.py "$out" >/dev/null
 "$python" tests/reference/session_replay.py tests/data/sessions "$out/sessions" >/dev/null
 cp tests/data/sessions/*.script "$out/sessions/"
-diff -r tests/data "$out"
+# trig_hard_cases.txt is an input of the arctan and tangent tests, not a log.
+diff -r --exclude=trig_hard_cases.txt tests/data "$out"
 echo "reference-check: the expected logs regenerate identically"
