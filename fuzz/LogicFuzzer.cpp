@@ -16,10 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ByteReader in(data, size);
     ForwardingCanvas canvas(601, 409);
-    const InputLimits limits{10000, std::int64_t{1} << 26, false};
+    const InputLimits limits{10000, std::int64_t{1} << 20, false};
     CheckedSession::Budget budget;
-    budget.work = 40000;
-    budget.big = budget.work;
+    // A few thousand rows and ray lines per input, and one paint beyond that
+    // (up to 10000 rows, or 200 rays with all options).
+    budget.work = 4096;
+    budget.big = 2048;
+    budget.maxBig = 1;
     CheckedSession session(
         canvas, [&canvas](std::int32_t width, std::int32_t height) { canvas.resize(width, height); }, limits,
         budget);

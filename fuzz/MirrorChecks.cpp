@@ -31,8 +31,27 @@ const char* kindName(CanvasCall::Kind kind)
 
 }  // namespace
 
+void CheckedSession::splitLog() const
+{
+    logLines.clear();
+    const std::string_view text = log.text();
+    if (log.lineCount() == 0)
+        return;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        logLines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    if (logLines.size() != log.lineCount())
+        fail("the log holds %zu lines and counts %zu", logLines.size(), log.lineCount());
+}
+
 void CheckedSession::checkMirror(const ParabolaModel& before, std::size_t& calls, std::size_t& lines) const
 {
+    splitLog();
     const ParabolaModel& m = scene().model();
     const std::int32_t width = canvas.width();
     const std::int32_t height = canvas.height();
@@ -90,19 +109,19 @@ void CheckedSession::checkMirror(const ParabolaModel& before, std::size_t& calls
     if (log.lineCount() < mirrorLines)
         fail("the mirror logged %zu lines, expected %zu", log.lineCount(), mirrorLines);
     if (verbose) {
-        if (log.line(0) != "Parabola opening left (with Y increasing downward)")
-            fail("mirror log line 1 is \"%.*s\"", static_cast<int>(log.line(0).size()), log.line(0).data());
+        if (logLine(0) != "Parabola opening left (with Y increasing downward)")
+            fail("mirror log line 1 is \"%.*s\"", static_cast<int>(logLine(0).size()), logLine(0).data());
         const std::string vertex = format("     Vertex at (h=%d,k=%d)", m.h, m.k);
-        if (log.line(1) != vertex)
-            fail("mirror log line 2 is \"%.*s\"", static_cast<int>(log.line(1).size()), log.line(1).data());
+        if (logLine(1) != vertex)
+            fail("mirror log line 2 is \"%.*s\"", static_cast<int>(logLine(1).size()), logLine(1).data());
         const std::string focus = format("     Focal length = focus = %d", m.focus);
-        if (log.line(2) != focus)
-            fail("mirror log line 3 is \"%.*s\"", static_cast<int>(log.line(2).size()), log.line(2).data());
+        if (logLine(2) != focus)
+            fail("mirror log line 3 is \"%.*s\"", static_cast<int>(logLine(2).size()), logLine(2).data());
         // Line 5 shows the true products 4 * focus and 2 * focus, and c with
         // two decimals after the session's separator.
         const std::string products = format("     X = (-1/%" PRId64 ")Y^2 + (%d/%" PRId64 ")Y + ",
                                             std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus);
-        const std::string_view line = log.line(4);
+        const std::string_view line = logLine(4);
         const std::string& separator = mirrorSession.decimalSeparator();
         if (!line.starts_with(products) || line.size() < products.size() + separator.size() + 3 ||
             line.substr(line.size() - 2 - separator.size(), separator.size()) != separator)
@@ -186,16 +205,16 @@ void CheckedSession::checkCompletedRays(std::size_t calls, std::size_t lines) co
                 const std::size_t block = lines + i * linesPerRay();
                 const std::size_t crossingLine = block + 2 + (options.tangent ? 10 : 0) + 5;
                 const std::string expected = format("     Crosses X axis at (%d,%d)", crossingX, m.k);
-                if (log.line(crossingLine) != expected)
+                if (logLine(crossingLine) != expected)
                     fail("the log says \"%.*s\" for the crossing drawn at (%d,%d)",
-                         static_cast<int>(log.line(crossingLine).size()), log.line(crossingLine).data(), crossingX,
+                         static_cast<int>(logLine(crossingLine).size()), logLine(crossingLine).data(), crossingX,
                          m.k);
             }
         }
         if (options.verbose) {
             const std::size_t block = lines + i * linesPerRay();
             const std::string incoming = format("Ray at y=%d intersects parabola at (%d,%d)", y, x, y);
-            if (log.line(block) != "" || log.line(block + 1) != incoming)
+            if (logLine(block) != "" || logLine(block + 1) != incoming)
                 fail("the log of ray %zu does not start with an empty line and \"%s\"", i, incoming.c_str());
         }
     }

@@ -174,7 +174,11 @@ bool CheckedSession::afford(std::int64_t cost)
 
 std::int64_t CheckedSession::paintWork() const
 {
-    return budget.pixels ? std::int64_t{canvas.width()} * canvas.height() : std::int64_t{canvas.height()} + 1;
+    if (budget.pixels)
+        return std::int64_t{canvas.width()} * canvas.height();
+    // A row of the curve, and a log line costs about two drawing calls.
+    const auto rayWork = static_cast<std::int64_t>(callsPerRay() + 2 * linesPerRay());
+    return std::int64_t{canvas.height()} + 1 + scene().rays().count() * rayWork;
 }
 
 void CheckedSession::userActed()

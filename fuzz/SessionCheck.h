@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Failure.h"
@@ -28,8 +29,8 @@ public:
         int maxSteps = 256;
         int maxPaints = 16;
         std::int32_t maxRays = 200;
-        // Work is rows drawn per paint, or pixels when `pixels` is set (then
-        // also per resize and per drawing call).
+        // Work is the rows, ray calls and log lines of a paint, or its pixels
+        // when `pixels` is set (then also per resize and per drawing call).
         bool pixels = false;
         std::int64_t work = std::int64_t{1} << 16;
         // Up to maxBig steps that cost more than big do not count against work.
@@ -77,6 +78,10 @@ private:
     void checkFailedRay(std::size_t calls, std::size_t lines) const;
     std::size_t callsPerRay() const;
     std::size_t linesPerRay() const;
+    // The log's lines, split once per drawing: TextLog::line scans from the
+    // start for every line.
+    void splitLog() const;
+    std::string_view logLine(std::size_t i) const { return i < logLines.size() ? logLines[i] : std::string_view(); }
     const CanvasCall& call(std::size_t i) const;
     void expectCall(std::size_t i, CanvasCall::Kind kind, std::int32_t x, std::int32_t y, const char* what) const;
     const mirror::MirrorScene& scene() const { return mirrorSession.scene(); }
@@ -87,6 +92,7 @@ private:
     InputLimits limits;
     Budget budget;
     mirror::TextLog log;
+    mutable std::vector<std::string_view> logLines;
     int repaints = 0;
     // Where the calls of the current step start in the canvas's record.
     std::size_t base = 0;

@@ -134,12 +134,13 @@ void drawCall(ByteReader& in, const DecodeContext& context, SessionEvent& event)
     }
 }
 
-// A decimal symbol as the front end passes it, well-formed UTF-8: one code
-// point of any length, then what follows it in the symbol.
+// A decimal symbol as a locale has it, well-formed UTF-8: one printable code
+// point of any length, then what follows it in the symbol. (A line break as
+// the separator would split the log's lines.)
 std::string symbol(ByteReader& in)
 {
     std::uint32_t code = in.u32() % 0x110000;
-    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+    if (code < 0x20 || code == 0x7F || (code >= 0xD800 && code <= 0xDFFF))
         code = 0x2396;
     std::string text;
     if (code < 0x80) {
