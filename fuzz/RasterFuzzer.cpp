@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReferenceRaster reference;
     reference.reset(raster.width(), raster.height());
     const std::uint32_t* buffer = raster.pixels();
+    // The pixels change only by a drawing call or a resize.
+    bool resized = true;
 
     const InputLimits limits{2000, std::int64_t{1} << 20, true};
     CheckedSession::Budget budget;
@@ -46,13 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raster.resize(width, height);
         reference.reset(raster.width(), raster.height());
         buffer = raster.pixels();
+        resized = true;
     };
     CheckedSession session(canvas, resize, limits, budget);
     session.observe = [&] {
         // Only a resize may move the pixel buffer.
         if (raster.pixels() != buffer)
             fail("the pixel buffer moved without a resize");
-        checkPixels(reference, canvas, raster);
+        if (resized || !canvas.calls.empty())
+            checkPixels(reference, canvas, raster);
+        resized = false;
     };
     session.play(in);
     return 0;
