@@ -12,56 +12,33 @@
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
 #include "TextLog.h"
+#include "support/ForwardingCanvas.h"
 
 using namespace mirror;
 
 namespace {
 
-// Forwards to a RasterCanvas and counts the pixels its calls write, as the
-// clipped length of each line and the clipped area of each shape.
-class CountingCanvas final : public Canvas {
-public:
-    explicit CountingCanvas(RasterCanvas& target) : target(target) {}
+using testsupport::CanvasCall;
+using testsupport::ForwardingCanvas;
 
-    std::int64_t pixelWrites = 0;
-
-    std::int32_t width() const override { return target.width(); }
-    std::int32_t height() const override { return target.height(); }
-    void setPenColor(Color c) override { target.setPenColor(c); }
-    Color penColor() const override { return target.penColor(); }
-    void setBrushColor(Color c) override { target.setBrushColor(c); }
-    Color brushColor() const override { return target.brushColor(); }
-    Point penPos() const override { return target.penPos(); }
-    void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
-    {
-        pixelWrites += clippedArea(l, t, r, b);
-        target.rectangle(l, t, r, b);
+// The pixels a recorded call writes: the clipped length of a line and the
+// clipped area of a shape.
+std::int64_t pixelWrites(const CanvasCall& c, std::int64_t width, std::int64_t height)
+{
+    switch (c.kind) {
+    case CanvasCall::MoveTo: return 0;
+    case CanvasCall::LineTo: {
+        const std::int64_t dx = std::llabs(std::int64_t{c.x1} - c.from.x);
+        const std::int64_t dy = std::llabs(std::int64_t{c.y1} - c.from.y);
+        return std::min<std::int64_t>(std::max(dx, dy), dx >= dy ? width : height);
     }
-    void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
-    {
-        pixelWrites += clippedArea(l, t, r, b);
-        target.ellipse(l, t, r, b);
-    }
-    void moveTo(std::int32_t x, std::int32_t y) override { target.moveTo(x, y); }
-    void lineTo(std::int32_t x, std::int32_t y) override
-    {
-        const Point p = target.penPos();
-        const std::int64_t dx = std::llabs(std::int64_t{x} - p.x);
-        const std::int64_t dy = std::llabs(std::int64_t{y} - p.y);
-        pixelWrites += std::min<std::int64_t>(std::max(dx, dy), dx >= dy ? width() : height());
-        target.lineTo(x, y);
-    }
-
-private:
-    std::int64_t clippedArea(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) const
-    {
-        const std::int64_t w = std::max<std::int64_t>(0, std::min<std::int64_t>(r, width()) - std::max<std::int64_t>(l, 0));
-        const std::int64_t h = std::max<std::int64_t>(0, std::min<std::int64_t>(b, height()) - std::max<std::int64_t>(t, 0));
+    default: {
+        const std::int64_t w = std::max<std::int64_t>(0, std::min<std::int64_t>(c.x2, width) - std::max<std::int64_t>(c.x1, 0));
+        const std::int64_t h = std::max<std::int64_t>(0, std::min<std::int64_t>(c.y2, height) - std::max<std::int64_t>(c.y1, 0));
         return w * h;
     }
-
-    RasterCanvas& target;
-};
+    }
+}
 
 // Rays on rows spread over the drawing, the axis row left out (its normal
 // and reflection are degenerate).
@@ -87,6 +64,7 @@ struct PassFigures {
 struct BenchScene {
     BenchScene(std::int64_t rays, bool verbose) : options{1, true, verbose}
     {
+        canvas.recording = false;
         scene.resetRays();
         scene.DrawParabola(100, verbose);
         addRays(scene, rays);
@@ -102,14 +80,18 @@ struct BenchScene {
     // The lines, pixel writes and log bytes of one pass.
     PassFigures measure()
     {
-        canvas.pixelWrites = 0;
+        canvas.clear();
+        canvas.recording = true;
         paint();
-        return {static_cast<std::int64_t>(log.lineCount()), canvas.pixelWrites,
-                static_cast<std::int64_t>(log.text().size())};
+        canvas.recording = false;
+        std::int64_t pixels = 0;
+        for (const CanvasCall& c : canvas.calls)
+            pixels += pixelWrites(c, raster.width(), raster.height());
+        return {static_cast<std::int64_t>(log.lineCount()), pixels, static_cast<std::int64_t>(log.text().size())};
     }
 
     RasterCanvas raster{601, 409};
-    CountingCanvas canvas{raster};
+    ForwardingCanvas canvas{raster};
     TextLog log;
     MirrorScene scene{canvas, log};
     DrawOptions options;

@@ -1,38 +1,50 @@
 #!/usr/bin/env bash
-# Builds the session fuzzer and the extended-arithmetic fuzzer with Clang
-# (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into build-fuzz/
-# (or $FUZZ_BUILD_DIR), runs the session fuzzer for the given number of
-# seconds (default 60), starting from the seed corpus in fuzz/corpus/, then
-# the software extended type against the x87 for EXTENDED_FUZZ_SECONDS
-# (default 20). New inputs go to the build directory's corpus/ and
-# extended-corpus/, a failing input to the build directory as crash-*, leak-*, timeout-* or oom-*.
-# Further arguments go to the fuzzer, e.g. a crash file to replay it.
-#   scripts/fuzz.sh            # 60 s
-#   scripts/fuzz.sh 600        # 10 min
-#   scripts/fuzz.sh 0 build-fuzz/crash-...   # replay one input
+# Builds the fuzz targets with Clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) into build-fuzz/ (or $FUZZ_BUILD_DIR) and runs
+# both for the given total number of seconds (default 60), split between
+# them, on all cores ($FUZZ_JOBS to choose), starting from the seed corpus in
+# fuzz/corpus/:
+#   logic_fuzzer   the session's events and promises, no pixels (half the time)
+#   raster_fuzzer  the same on a RasterCanvas up to 2000 x 2000, pixels checked
+#                  against a reference rasteriser (the other half)
+# and then the software extended type against the x87 (extended_fuzzer) for
+# EXTENDED_FUZZ_SECONDS (default 20).
+# New inputs go to the build directory's corpus-<target>/, a failing input to
+# the build directory as <target>-crash-*, -leak-*, -timeout-* or -oom-*.
+#   scripts/fuzz.sh                 # 60 s, 30 s each
+#   scripts/fuzz.sh 600             # 10 min
+#   FUZZ_TARGETS=logic scripts/fuzz.sh 3600 -runs=10000000
+#   scripts/fuzz.sh 0 raster build-fuzz/raster-crash-...   # replay one input
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+jobs="${FUZZ_JOBS:-$(nproc)}"
+read -r -a targets <<< "${FUZZ_TARGETS:-logic raster}"
 
 cmake -S fuzz -B "$build_dir" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=None
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-if [ $# -gt 0 ]; then
-  exec "$build_dir/session_fuzzer" -rss_limit_mb=4096 "$@"
+if [ "$seconds" = 0 ] && [ $# -gt 1 ]; then
+  target="$1"
+  shift
+  exec "$build_dir/${target}_fuzzer" -rss_limit_mb=4096 "$@"
 fi
-mkdir -p "$build_dir/corpus"
+
 # Up to 512 bytes from the start (len_control=0): long sessions reach the
-# deep states, and the fuzzer bounds each input's work itself. A 10000 x
-# 10000 paint takes about a second, well under the 30 s per input; the
-# fuzzer picks such slow inputs less often (entropic_scale_per_exec_time).
-"$build_dir/session_fuzzer" -max_total_time="$seconds" -max_len=512 -len_control=0 -timeout=30 \
-  -rss_limit_mb=4096 -entropic_scale_per_exec_time=1 -print_final_stats=1 -artifact_prefix="$build_dir/" \
-  "$build_dir/corpus" fuzz/corpus
+# deep states, and the targets bound each input's work themselves.
+share=$(( seconds / ${#targets[@]} ))
+for target in "${targets[@]}"; do
+  corpus="$build_dir/corpus-$target"
+  mkdir -p "$corpus"
+  echo "== ${target}_fuzzer: $share s on $jobs workers"
+  "$build_dir/${target}_fuzzer" -fork="$jobs" -max_total_time="$share" -max_len=512 -len_control=0 -timeout=30 \
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/$target-" "$@" "$corpus" fuzz/corpus
+done
 
 # Records of an operation byte and two 10-byte operands; 100 to an input.
 mkdir -p "$build_dir/extended-corpus"
 "$build_dir/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
-  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/" "$build_dir/extended-corpus"
+  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/extended-" "$build_dir/extended-corpus"

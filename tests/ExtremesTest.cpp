@@ -9,10 +9,11 @@
 #include "FloatErrors.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
-#include "RecordingCanvas.h"
+#include "support/ForwardingCanvas.h"
 #include "TextLog.h"
 
 using namespace mirror;
+using mirror::testsupport::ForwardingCanvas;
 
 // The inputs at their extremes: focal lengths at both ends of the 32-bit
 // range and where 4 * focus leaves it, drawings from 0 x 0 to 10000 x 10000,
@@ -136,7 +137,7 @@ TEST(Extremes, EveryFocalLengthSizeAndOptionCompletesOrRaisesAFloatError)
                 SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " focus " << f.focus
                                                 << " reflected " << options.showLinesIndex << " tangent "
                                                 << options.tangent << " verbose " << options.verbose);
-                RecordingCanvas canvas(size.width, size.height);
+                ForwardingCanvas canvas(size.width, size.height);
                 TextLog log;
                 MirrorScene scene(canvas, log);
                 scene.resetRays();
@@ -144,7 +145,7 @@ TEST(Extremes, EveryFocalLengthSizeAndOptionCompletesOrRaisesAFloatError)
                 const ParabolaModel before = scene.model();
                 for (const std::int32_t y : rows)
                     scene.addRay(y);
-                canvas.calls.clear();
+                canvas.clear();
 
                 const std::string outcome = paintOutcome(scene, f.focus, options);
                 const std::size_t perRay =
@@ -199,7 +200,7 @@ TEST(Extremes, ClicksOnExtremeRowsStoreTheLow32BitsOfTheColumn)
         {408, {487, 408}},
         {INT_MAX, {-204010461, INT_MAX}},
     };
-    RecordingCanvas canvas(601, 409);
+    ForwardingCanvas canvas(601, 409);
     TextLog log;
     MirrorScene scene(canvas, log);
     scene.resetRays();

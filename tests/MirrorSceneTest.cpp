@@ -7,25 +7,27 @@
 
 #include "FloatErrors.h"
 #include "MirrorScene.h"
-#include "RecordingCanvas.h"
+#include "support/ForwardingCanvas.h"
 #include "TextLog.h"
 
 using namespace mirror;
+using mirror::testsupport::ForwardingCanvas;
 
 namespace {
 
 // The default drawing: 601 x 409, so h = 591 and k = 204.
 class MirrorSceneTest : public ::testing::Test {
 protected:
-    RecordingCanvas canvas{601, 409};
+    ForwardingCanvas canvas{601, 409};
     TextLog log;
     MirrorScene scene{canvas, log};
 
     // Calls recorded from the first one matching `first` on.
     std::vector<std::string> callsFrom(const std::string& first) const
     {
-        auto it = std::find(canvas.calls.begin(), canvas.calls.end(), first);
-        return {it, canvas.calls.end()};
+        const std::vector<std::string> calls = canvas.texts();
+        auto it = std::find(calls.begin(), calls.end(), first);
+        return {it, calls.end()};
     }
 };
 
@@ -34,7 +36,7 @@ TEST_F(MirrorSceneTest, DrawParabolaDrawsFrameCurveDotAndAxisInOrder)
     log.append("left over");
     scene.DrawParabola(100, true);
 
-    const auto& calls = canvas.calls;
+    const auto calls = canvas.texts();
     // frame, 2k + 1 curve points (one move, 408 lines), dot, axis (two calls)
     ASSERT_EQ(calls.size(), 1u + 1u + 408u + 1u + 2u);
     EXPECT_EQ(calls[0], "black/white rectangle 0,0 601,409");
@@ -94,11 +96,11 @@ TEST_F(MirrorSceneTest, WithoutCalculationsTheLogIsEmpty)
 TEST_F(MirrorSceneTest, ZeroFocalLengthStopsAfterTheBackground)
 {
     scene.DrawParabola(100, true);
-    canvas.calls.clear();
+    canvas.clear();
     EXPECT_THROW(scene.DrawParabola(0, true), EZeroDivide);
     EXPECT_EQ(log.lineCount(), 0u);
     ASSERT_EQ(canvas.calls.size(), 1u);
-    EXPECT_EQ(canvas.calls[0], "black/white rectangle 0,0 601,409");
+    EXPECT_EQ(canvas.calls[0].text(), "black/white rectangle 0,0 601,409");
     EXPECT_EQ(scene.model().focus, 0);
     EXPECT_EQ(scene.model().a, -0.0025);
     EXPECT_EQ(scene.model().b, 1.02);
@@ -109,7 +111,7 @@ TEST_F(MirrorSceneTest, ZeroFocalLengthStopsAfterTheBackground)
     scene.resetRays();
     scene.addRay(100);
     EXPECT_EQ(scene.rays()[0], (Point{564, 100}));
-    canvas.calls.clear();
+    canvas.clear();
     EXPECT_THROW(scene.paint(0, DrawOptions{}), EZeroDivide);
     EXPECT_EQ(canvas.calls.size(), 1u);
 }
@@ -117,7 +119,7 @@ TEST_F(MirrorSceneTest, ZeroFocalLengthStopsAfterTheBackground)
 TEST(MirrorSceneSizes, LowDrawingHasAOnePointCurve)
 {
     for (const std::int32_t height : {0, 1}) {
-        RecordingCanvas canvas(601, height);
+        ForwardingCanvas canvas(601, height);
         TextLog log;
         MirrorScene scene(canvas, log);
         scene.DrawParabola(100, false);
@@ -128,7 +130,7 @@ TEST(MirrorSceneSizes, LowDrawingHasAOnePointCurve)
             "moveTo 0,0",
             "black lineTo 601,0",
         };
-        EXPECT_EQ(canvas.calls, expected) << "height " << height;
+        EXPECT_EQ(canvas.texts(), expected) << "height " << height;
     }
 }
 
@@ -171,7 +173,7 @@ TEST_F(MirrorSceneTest, AFocalLengthChangeActsFromTheNextDrawing)
     scene.paint(50, DrawOptions{});
     EXPECT_EQ(scene.model().focus, 50);
     EXPECT_EQ(scene.rays()[0], (Point{564, 100}));
-    canvas.calls.clear();
+    canvas.clear();
     scene.paint(50, DrawOptions{});
     EXPECT_EQ(callsFrom("moveTo 0,100").at(1), "red lineTo 564,100");
 }
@@ -181,7 +183,7 @@ TEST_F(MirrorSceneTest, OneRayDrawsIncomingTangentNormalAndReflection)
     scene.resetRays();
     scene.DrawParabola(100, false);
     scene.addRay(154);
-    canvas.calls.clear();
+    canvas.clear();
     scene.paint(100, DrawOptions{1, true, false});
     const std::vector<std::string> expected = {
         "moveTo 0,154",   "red lineTo 585,154",   // incoming ray
@@ -199,18 +201,18 @@ TEST_F(MirrorSceneTest, OptionsSelectWhatEachRayDraws)
     scene.DrawParabola(100, false);
     scene.addRay(408);
 
-    canvas.calls.clear();
+    canvas.clear();
     scene.paint(100, DrawOptions{0, false, false});
     EXPECT_EQ(callsFrom("moveTo 0,408"), (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408"}));
     EXPECT_EQ(canvas.penColor(), clBlack);
 
-    canvas.calls.clear();
+    canvas.clear();
     scene.paint(100, DrawOptions{1, false, false});
     EXPECT_EQ(callsFrom("moveTo 0,408"),
               (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408", "moveTo 487,408",
                                         "red lineTo 491,204"}));
 
-    canvas.calls.clear();
+    canvas.clear();
     scene.paint(100, DrawOptions{0, true, false});
     EXPECT_EQ(callsFrom("moveTo 0,408"),
               (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408", "moveTo 544,352",
@@ -227,7 +229,7 @@ TEST_F(MirrorSceneTest, ZeroSlopeOnTheAxisStopsThePassAfterTheTangent)
     scene.addRay(100);
     scene.addRay(204);
     scene.addRay(300);
-    canvas.calls.clear();
+    canvas.clear();
     EXPECT_THROW(scene.paint(64, DrawOptions{}), EZeroDivide);
 
     // the log of the failing ray ends with the tangent's end points
@@ -235,22 +237,22 @@ TEST_F(MirrorSceneTest, ZeroSlopeOnTheAxisStopsThePassAfterTheTangent)
     EXPECT_EQ(last, "    Endpoints at +- dy are (591,124) and (591,284)");
     EXPECT_EQ(log.line(log.lineCount() - 6), "Ray at y=204 intersects parabola at (591,204)");
     EXPECT_EQ(log.line(log.lineCount() - 7), "");
-    EXPECT_EQ(canvas.calls.back(), "blue lineTo 591,284");
-    EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "moveTo 0,300"), 0);
+    EXPECT_EQ(canvas.calls.back().text(), "blue lineTo 591,284");
+    EXPECT_EQ(std::ranges::count(canvas.texts(), "moveTo 0,300"), 0);
     EXPECT_EQ(canvas.penColor(), clBlue);
 
     // the next mirror is drawn with the pen left blue
-    canvas.calls.clear();
+    canvas.clear();
     EXPECT_THROW(scene.paint(64, DrawOptions{}), EZeroDivide);
-    EXPECT_EQ(canvas.calls.at(0), "blue/white rectangle 0,0 601,409");
-    EXPECT_EQ(canvas.calls.at(1), "moveTo 428,0");  // 591 - 204^2/256 = 428.4375
-    EXPECT_EQ(canvas.calls.at(2), "blue lineTo 430,1");
+    EXPECT_EQ(canvas.calls.at(0).text(), "blue/white rectangle 0,0 601,409");
+    EXPECT_EQ(canvas.calls.at(1).text(), "moveTo 428,0");  // 591 - 204^2/256 = 428.4375
+    EXPECT_EQ(canvas.calls.at(2).text(), "blue lineTo 430,1");
 
     // without the tangent there is no division and the pass completes
-    canvas.calls.clear();
+    canvas.clear();
     scene.paint(64, DrawOptions{1, false, true});
     EXPECT_EQ(canvas.penColor(), clBlack);
-    EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "moveTo 0,300"), 1);
+    EXPECT_EQ(std::ranges::count(canvas.texts(), "moveTo 0,300"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// libFuzzer target for the session's logic: the input bytes are window
+// events (sizes, focal lengths as values and as typed text, clicks, option
+// changes, "New Parabola", decimal symbols, activations, paints) played on a
+// MirrorSession whose canvas only records the drawing calls. Without pixels
+// a paint costs its drawing calls and log lines only. Drawings up to 4000
+// pixels a side keep each input within a millisecond or so; the 10000-pixel
+// drawings are fixed test cases. A broken promise prints what was seen and
+// aborts.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "SessionCheck.h"
+
+using namespace fuzzing;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ByteReader in(data, size);
+    ForwardingCanvas canvas(601, 409);
+    const InputLimits limits{4000, std::int64_t{1} << 20, false};
+    CheckedSession::Budget budget;
+    // A few thousand rows, ray calls and log lines per input.
+    budget.work = 4096;
+    budget.big = budget.work;
+    CheckedSession session(
+        canvas, [&canvas](std::int32_t width, std::int32_t height) { canvas.resize(width, height); }, limits,
+        budget);
+    session.play(in);
+    return 0;
+}
