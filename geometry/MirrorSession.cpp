@@ -1,29 +1,13 @@
 #include "MirrorSession.h"
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "FocalLengthText.h"
+#include "Utf8.h"
 
 namespace mirror {
 
-namespace {
-
-// The length of the UTF-8 sequence that starts with this byte; a stray
-// continuation byte counts as one.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-}  // namespace
 
 MirrorSession::MirrorSession(Canvas& drawing, Log& calculations, std::function<void()> onRepaintRequest)
     : canvas(drawing), log(calculations), mirrorScene(drawing, calculations), requestRepaint(std::move(onRepaintRequest))
@@ -61,8 +45,12 @@ void MirrorSession::setOptions(const DrawOptions& options)
 
 void MirrorSession::setDecimalSymbol(std::string_view symbol)
 {
-    const std::size_t length = symbol.empty() ? 0 : sequenceLength(static_cast<unsigned char>(symbol.front()));
-    separator = length == 0 ? std::string(".") : std::string(symbol.data(), std::min(length, symbol.size()));
+    // A symbol that does not start with a readable character, or starts
+    // with a control character that would break the log's lines, reads as
+    // none.
+    const std::size_t length = utf8::firstCharacterLength(symbol);
+    const bool control = length == 1 && (static_cast<unsigned char>(symbol[0]) < 0x20 || symbol[0] == 0x7F);
+    separator = length == 0 || control ? std::string(".") : std::string(symbol.data(), length);
     mirrorScene.setDecimalSeparator(separator);
 }
 

@@ -46,7 +46,7 @@ public:
     const DrawOptions& options() const { return drawOptions; }
 
     // The decimal separator of the log numbers is the first character of the
-    // user's decimal symbol, "." when there is none.
+    // user's decimal symbol, "." when there is none or it cannot be read.
     void setDecimalSymbol(std::string_view symbol);
     const std::string& decimalSeparator() const { return separator; }
 

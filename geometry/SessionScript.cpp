@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+#include "Utf8.h"
+
 namespace mirror {
 
 namespace {
@@ -65,22 +67,6 @@ Parsed plainEvent(Kind kind, const std::vector<std::string_view>& w)
     return {event(kind), {}};
 }
 
-// The length of the UTF-8 character that starts the text, 0 if it is not
-// one well-formed character.
-std::size_t characterLength(std::string_view text)
-{
-    if (text.empty())
-        return 0;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (n == 0 || text.size() < n)
-        return 0;
-    for (std::size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 0;
-    return n;
-}
-
 Parsed parseLine(std::string_view line)
 {
     const std::vector<std::string_view> w = words(line);
@@ -104,7 +90,7 @@ Parsed parseLine(std::string_view line)
         return {event(Kind::Click, *row), {}};
     }
     if (command == "separator") {
-        if (w.size() != 2 || characterLength(w[1]) != w[1].size())
+        if (w.size() != 2 || utf8::firstCharacterLength(w[1]) != w[1].size())
             return bad("\"separator\" takes one character");
         return {event(Kind::Separator, 0, 0, std::string(w[1])), {}};
     }

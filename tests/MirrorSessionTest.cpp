@@ -113,6 +113,10 @@ TEST(MirrorSession, DecimalSeparatorIsTheFirstCharacterOfTheSymbol)
     } cases[] = {
         {",", ","}, {".", "."}, {"", "."}, {",.", ","}, {"\u066B", "\u066B"}, {"\u066Bx", "\u066B"},
         {"\xF0\x9F\x98\x80z", "\xF0\x9F\x98\x80"},
+        // Unreadable: a cut-off or malformed sequence, a stray continuation
+        // byte, a control character that would split the log's lines.
+        {"\xC3", "."}, {"\xC3,", "."}, {"\x80", "."}, {"\xC0\xAE", "."}, {"\xED\xA0\x80", "."}, {"\n", "."},
+        {"\t,", "."},
     };
     for (const auto& c : cases) {
         Window w;
