@@ -50,24 +50,6 @@ public:
     void appendFixed(std::string& out, long double value, int decimals) const;
 
 private:
-    // A finite nonzero magnitude as digits * 10^exponent with
-    // 10^17 <= digits < 10^18: the 18-significant-digit reduction.
-    struct Reduced {
-        std::uint64_t digits;
-        int exponent;
-    };
-
-    // Both reduce significand * 2^binaryExponent (significand != 0),
-    // rounding the exact value to nearest, ties to even. reduceFast uses
-    // 128-bit arithmetic and returns false when the value is outside its
-    // range (roughly 1e-10 <= value < 2^127); reduceExact handles any value
-    // with big integers.
-    static bool reduceFast(std::uint64_t significand, int binaryExponent, Reduced& result);
-    static Reduced reduceExact(std::uint64_t significand, int binaryExponent);
-
-    // Lets the tests check both reductions against each other.
-    friend struct LogFormatterInternals;
-
     std::string separator;
 };
 
