@@ -2,8 +2,14 @@
 
 #include <string>
 
-#include "BigUnsigned.h"
+#if TOVANEL_REDUCE_BY_TO_CHARS
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#endif
 
+#include "BigUnsigned.h"
+#include "Extended.h"  // refuses a narrower long double with a clear message
 
 namespace mirror {
 
@@ -54,8 +60,40 @@ ReducedDecimal reduceByDecimalExpansion(std::uint64_t significand, int binaryExp
     return {digits, exponent};
 }
 
+#if TOVANEL_REDUCE_BY_TO_CHARS
+
+// The text is "d.ddddddddddddddddde+x" with 17 digits after the point and a
+// signed exponent of two to four digits.
+ReducedDecimal reduceByToChars(std::uint64_t significand, int binaryExponent) {
+    // Exact: a 64-bit integer times a power of two that the format holds.
+    const long double value = std::ldexp(static_cast<long double>(significand), binaryExponent);
+    char text[32];  // the longest is 25 characters: "1.18973149535723177e+4932"
+    const char* const end =
+        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific, reducedDigits - 1).ptr;
+
+    std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
+    for (int i = 2; i < reducedDigits + 1; ++i) {
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    const char* at = text + reducedDigits + 2;  // the exponent's sign
+    const bool negative = *at == '-';
+    int exponent = 0;
+    for (++at; at < end; ++at) {
+        exponent = exponent * 10 + (*at - '0');
+    }
+    return {digits, (negative ? -exponent : exponent) - (reducedDigits - 1)};
+}
+
+ReducedDecimal reduceExact(std::uint64_t significand, int binaryExponent) {
+    return reduceByToChars(significand, binaryExponent);
+}
+
+#else
+
 ReducedDecimal reduceExact(std::uint64_t significand, int binaryExponent) {
     return reduceByDecimalExpansion(significand, binaryExponent);
 }
+
+#endif
 
 }  // namespace mirror

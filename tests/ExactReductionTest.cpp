@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
+
+#include "ExtendedDecomposition.h"
 
 namespace mirror {
 namespace {
@@ -15,6 +22,9 @@ const struct {
     Reduction reduce;
 } reductions[] = {
     {"decimal expansion", reduceByDecimalExpansion},
+#if TOVANEL_REDUCE_BY_TO_CHARS
+    {"to_chars", reduceByToChars},
+#endif
 };
 
 // Expected digits from the exact binary value with Python's fractions: an
@@ -101,6 +111,116 @@ TEST(ExactReduction, RandomTiesGoToEven) {
         }
     }
 }
+
+#if TOVANEL_REDUCE_BY_TO_CHARS
+
+long double fromFields(std::uint64_t significand, int biased, bool negative = false) {
+    const auto signAndExponent = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, sizeof significand);
+    std::memcpy(bytes + 8, &signAndExponent, sizeof signAndExponent);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// The values of each class where a conversion may slip: random bit
+// patterns of the whole range, subnormals, the neighbours of powers of ten
+// and of two, exact ties at several scales, widened doubles, the 10^18
+// border and both ends of the range.
+std::vector<long double> sideBySideValues() {
+    using Limits = std::numeric_limits<long double>;
+    constexpr long double inf = Limits::infinity();
+    std::mt19937_64 random(31337);
+    std::vector<long double> values;
+    const auto withNeighbours = [&](long double value, int count) {
+        long double below = value;
+        long double above = value;
+        values.push_back(value);
+        for (int i = 0; i < count; ++i) {
+            below = std::nextafter(below, 0.0L);
+            above = std::nextafter(above, inf);
+            values.push_back(below);
+            values.push_back(above);
+        }
+    };
+    for (int i = 0; i < 400; ++i) {
+        values.push_back(fromFields(random() | (1ull << 63), 1 + static_cast<int>(random() % 32766)));
+    }
+    for (int i = 0; i < 40; ++i) {
+        values.push_back(fromFields(random() >> (1 + random() % 63), 0));
+    }
+    for (int power = -40; power <= 40; ++power) {
+        withNeighbours(std::pow(10.0L, static_cast<long double>(power)), 3);
+    }
+    for (int power = -4950; power <= 4932; power += 131) {
+        withNeighbours(std::pow(10.0L, static_cast<long double>(power)), 1);
+    }
+    for (int power = -16445; power <= 16383; power += 499) {
+        withNeighbours(std::ldexp(1.0L, power), 1);
+    }
+    std::uniform_int_distribution<std::uint64_t> tie(100000000000000000ull, 576460752303423487ull);
+    for (int i = 0; i < 400; ++i) {
+        values.push_back(std::ldexp(static_cast<long double>(2 * tie(random) + 1), -1 - static_cast<int>(random() % 60)));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d) && d != 0) {
+            values.push_back(d);
+        }
+    }
+    withNeighbours(1e18L, 40);
+    withNeighbours(Limits::max(), 20);
+    withNeighbours(Limits::min(), 8);
+    withNeighbours(Limits::denorm_min(), 8);
+    // Beyond both ends: 0 and the infinities.
+    std::erase_if(values, [](long double value) { return value == 0 || std::isinf(value); });
+    return values;
+}
+
+// reduceByToChars is the platform's exact reduction here: it must give the
+// digits that the expansion of every decimal digit gives.
+TEST(ExactReduction, ToCharsAgreesWithTheDecimalExpansion) {
+    const std::vector<long double> values = sideBySideValues();
+    for (const long double value : values) {
+        const BinaryValue binary = decompose(value);
+        const ReducedDecimal expanded = reduceByDecimalExpansion(binary.significand, binary.exponent);
+        const ReducedDecimal printed = reduceByToChars(binary.significand, binary.exponent);
+        ASSERT_EQ(printed.digits, expanded.digits) << binary.significand << " * 2^" << binary.exponent;
+        ASSERT_EQ(printed.exponent, expanded.exponent) << binary.significand << " * 2^" << binary.exponent;
+    }
+}
+
+// Restores the rounding mode when the test ends.
+class RoundingGuard {
+public:
+    RoundingGuard() : saved(std::fegetround()) {}
+    ~RoundingGuard() { std::fesetround(saved); }
+    RoundingGuard(const RoundingGuard&) = delete;
+    RoundingGuard& operator=(const RoundingGuard&) = delete;
+
+private:
+    int saved;
+};
+
+// The log rounds to nearest whatever the floating-point rounding mode is.
+TEST(ExactReduction, ToCharsIgnoresTheRoundingMode) {
+    const RoundingGuard guard;
+    const long double values[] = {0.1L, 2.0L / 3.0L, 1e-20L, 1e100L, std::numeric_limits<long double>::max()};
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (const long double value : values) {
+            const BinaryValue binary = decompose(value);
+            EXPECT_EQ(reduceByToChars(binary.significand, binary.exponent),
+                      reduceByDecimalExpansion(binary.significand, binary.exponent))
+                << "mode " << mode << ", " << static_cast<double>(value);
+        }
+    }
+}
+
+#endif
 
 }  // namespace
 }  // namespace mirror
