@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "ExtendedDecomposition.h"
@@ -38,6 +39,10 @@ inline constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
     }
     return table;
 }();
+
+constexpr std::uint64_t powerOfTen(int n) {
+    return powersOfTen[static_cast<std::size_t>(n)];
+}
 
 // value.significand != 0. The 128-bit path (FastReduction.h) takes what it
 // can, roughly 1e-10 <= value < 2^127; the exact path (ExactReduction.h)

@@ -41,7 +41,7 @@ ReducedDecimal reduceByDecimalExpansion(std::uint64_t significand, int binaryExp
         digits = digits * 10 + static_cast<std::uint64_t>(digitText[static_cast<std::size_t>(i)] - '0');
     }
     if (length <= reducedDigits) {
-        digits *= powersOfTen[static_cast<std::size_t>(reducedDigits - length)];
+        digits *= powerOfTen(reducedDigits - length);
         return {digits, decimalExponent - (reducedDigits - length)};
     }
 
@@ -53,8 +53,8 @@ ReducedDecimal reduceByDecimalExpansion(std::uint64_t significand, int binaryExp
         ++digits;
     }
     int exponent = decimalExponent + length - reducedDigits;
-    if (digits == powersOfTen[reducedDigits]) {
-        digits = powersOfTen[reducedDigits - 1];
+    if (digits == powerOfTen(reducedDigits)) {
+        digits = powerOfTen(reducedDigits - 1);
         ++exponent;
     }
     return {digits, exponent};

@@ -84,11 +84,11 @@ std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryEx
             versusHalf = remainder < rest ? -1 : remainder == rest ? 0 : 1;
         }
 
-        if (quotient < powersOfTen[reducedDigits - 1]) {
+        if (quotient < powerOfTen(reducedDigits - 1)) {
             ++p;
             continue;
         }
-        if (quotient >= powersOfTen[reducedDigits]) {
+        if (quotient >= powerOfTen(reducedDigits)) {
             --p;
             continue;
         }
@@ -97,8 +97,8 @@ std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryEx
             ++digits;
         }
         int exponent = -p;
-        if (digits == powersOfTen[reducedDigits]) {
-            digits = powersOfTen[reducedDigits - 1];
+        if (digits == powerOfTen(reducedDigits)) {
+            digits = powerOfTen(reducedDigits - 1);
             ++exponent;
         }
         return ReducedDecimal{digits, exponent};

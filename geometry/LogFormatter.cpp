@@ -76,43 +76,6 @@ bool isSingleCodePoint(std::string_view text) {
     return true;
 }
 
-enum class Directive { Integer, Fixed1, Fixed2, Percent };
-
-// Calls text(view) for verbatim pieces and directive(kind) for each
-// conversion in fmt, in order.
-template <typename TextFn, typename DirectiveFn>
-void walkFormat(std::string_view fmt, TextFn&& text, DirectiveFn&& directive) {
-    std::size_t start = 0;
-    while (start < fmt.size()) {
-        const std::size_t percent = fmt.find('%', start);
-        if (percent == std::string_view::npos) {
-            text(fmt.substr(start));
-            return;
-        }
-        if (percent > start) {
-            text(fmt.substr(start, percent - start));
-        }
-        const std::string_view rest = fmt.substr(percent);
-        std::size_t length;
-        if (rest.starts_with("%d")) {
-            directive(Directive::Integer);
-            length = 2;
-        } else if (rest.starts_with("%%")) {
-            directive(Directive::Percent);
-            length = 2;
-        } else if (rest.starts_with("%.1f")) {
-            directive(Directive::Fixed1);
-            length = 4;
-        } else if (rest.starts_with("%.2f")) {
-            directive(Directive::Fixed2);
-            length = 4;
-        } else {
-            throw std::invalid_argument("unsupported conversion in log format: " + std::string(fmt));
-        }
-        start = percent + length;
-    }
-}
-
 }  // namespace
 
 LogFormatter::LogFormatter(std::string_view initialSeparator) {
@@ -126,53 +89,38 @@ void LogFormatter::setDecimalSeparator(std::string_view newSeparator) {
     separator.assign(newSeparator);
 }
 
-void LogFormatter::format(std::string& out, std::string_view fmt, std::initializer_list<LogArg> args) const {
-    // A first pass checks the arguments against the placeholders, so a
-    // malformed line throws before out is touched.
-    const LogArg* next = args.begin();
-    walkFormat(
-        fmt, [](std::string_view) {},
-        [&](Directive kind) {
-            if (kind == Directive::Percent) {
-                return;
-            }
-            if (next == args.end()) {
-                throw std::invalid_argument("log format has more placeholders than arguments: " + std::string(fmt));
-            }
-            if (kind == Directive::Integer && next->kind != LogArg::Kind::Integer) {
-                throw std::invalid_argument("log format %d needs an integer argument: " + std::string(fmt));
-            }
-            ++next;
-        });
-    if (next != args.end()) {
-        throw std::invalid_argument("log format has more arguments than placeholders: " + std::string(fmt));
+// The steps were checked against the argument count when the format was
+// compiled; the kinds are checked first, so a bad line leaves out alone.
+void LogFormatter::formatSteps(std::string& out, std::string_view text, std::span<const LogFormatStep> steps,
+                               std::span<const LogArg> args) const {
+    std::size_t next = 0;
+    for (const LogFormatStep& step : steps) {
+        if (step.conversion == LogConversion::None) {
+            continue;
+        }
+        if (step.conversion == LogConversion::Integer && args[next].kind != LogArg::Kind::Integer) {
+            throw std::invalid_argument("log format %d needs an integer argument: " + std::string(text));
+        }
+        ++next;
     }
 
     out.clear();
-    next = args.begin();
-    walkFormat(
-        fmt, [&](std::string_view piece) { out += piece; },
-        [&](Directive kind) {
-            if (kind == Directive::Percent) {
-                out += '%';
-                return;
-            }
-            const LogArg& arg = *next++;
-            if (kind == Directive::Integer) {
-                appendInteger(out, arg.integer);
-                return;
-            }
-            // Every 64-bit integer is exact in the 64-bit significand.
-            const long double value =
-                arg.kind == LogArg::Kind::Integer ? static_cast<long double>(arg.integer) : arg.extended;
-            appendFixed(out, value, kind == Directive::Fixed1 ? 1 : 2);
-        });
-}
-
-std::string LogFormatter::format(std::string_view fmt, std::initializer_list<LogArg> args) const {
-    std::string out;
-    format(out, fmt, args);
-    return out;
+    next = 0;
+    for (const LogFormatStep& step : steps) {
+        out.append(text.data() + step.offset, step.length);
+        if (step.conversion == LogConversion::None) {
+            continue;
+        }
+        const LogArg& arg = args[next++];
+        if (step.conversion == LogConversion::Integer) {
+            appendInteger(out, arg.integer);
+            continue;
+        }
+        // Every 64-bit integer is exact in the 64-bit significand.
+        const long double value =
+            arg.kind == LogArg::Kind::Integer ? static_cast<long double>(arg.integer) : arg.extended;
+        appendFixed(out, value, step.conversion == LogConversion::Fixed1 ? 1 : 2);
+    }
 }
 
 // 0 -> "0", -7 -> "-7", -2147483648 -> "-2147483648", 8589934588 -> "8589934588".
@@ -258,8 +206,8 @@ void LogFormatter::appendFixed(std::string& out, long double value, int decimals
     std::uint64_t integerPart;
     std::uint64_t fraction;  // in units of 10^-decimals
     if (fractionDigits <= decimals) {
-        integerPart = reduced.digits / powersOfTen[fractionDigits];
-        fraction = reduced.digits % powersOfTen[fractionDigits] * powersOfTen[decimals - fractionDigits];
+        integerPart = reduced.digits / powerOfTen(fractionDigits);
+        fraction = reduced.digits % powerOfTen(fractionDigits) * powerOfTen(decimals - fractionDigits);
     } else {
         // Half away from zero on the digit string: only the first dropped
         // digit decides.
@@ -267,14 +215,14 @@ void LogFormatter::appendFixed(std::string& out, long double value, int decimals
         std::uint64_t kept = 0;
         unsigned firstDropped = 0;
         if (dropped <= reducedDigits + 1) {
-            kept = reduced.digits / powersOfTen[dropped];
-            firstDropped = static_cast<unsigned>(reduced.digits / powersOfTen[dropped - 1] % 10);
+            kept = reduced.digits / powerOfTen(dropped);
+            firstDropped = static_cast<unsigned>(reduced.digits / powerOfTen(dropped - 1) % 10);
         }
         if (firstDropped >= 5) {
             ++kept;
         }
-        integerPart = kept / powersOfTen[decimals];
-        fraction = kept % powersOfTen[decimals];
+        integerPart = kept / powerOfTen(decimals);
+        fraction = kept % powerOfTen(decimals);
     }
 
     if (integerPart == 0 && fraction == 0) {

@@ -204,17 +204,14 @@ TEST(LogFormatterTest, FormatsWholeLines) {
     EXPECT_EQ(out, "(-3, 0.13)");
 }
 
-TEST(LogFormatterTest, MalformedLinesThrowAndLeaveOutAlone) {
+// A wrong conversion or argument count does not compile (the
+// LogFormat.RefusedAtCompileTime tests); an extended value given to "%d" is
+// only known when the line is written, and throws.
+TEST(LogFormatterTest, ExtendedValueForIntegerThrowsAndLeavesOutAlone) {
     const LogFormatter formatter;
     std::string out = "kept";
-    EXPECT_THROW(formatter.format(out, "%d and %d", {1}), std::invalid_argument);
-    EXPECT_THROW(formatter.format(out, "%d", {1, 2}), std::invalid_argument);
-    EXPECT_THROW(formatter.format(out, "no placeholder", {1}), std::invalid_argument);
     EXPECT_THROW(formatter.format(out, "%d", {1.5}), std::invalid_argument);
-    EXPECT_THROW(formatter.format(out, "%.2f", {}), std::invalid_argument);
-    for (const char* fmt : {"%x", "%", "100 %", "%.3f", "%5d", "%.2", "%f"}) {
-        EXPECT_THROW(formatter.format(out, fmt, {1}), std::invalid_argument) << fmt;
-    }
+    EXPECT_THROW(formatter.format(out, "%.2f, %d and %d", {2.5, 7, 0.5L}), std::invalid_argument);
     EXPECT_EQ(out, "kept");
 }
 
