@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <version>
 
-#include "DecimalReduction.h"
+#include "ReducedDecimal.h"
 
 namespace mirror {
 
@@ -22,10 +22,10 @@ namespace mirror {
 // reduceByToChars takes the same digits from std::to_chars(value,
 // scientific, 17), which prints the exact value correctly rounded (to
 // nearest, ties to even, whatever the rounding mode). Near the 128-bit
-// range it costs about what the expansion costs (about 1 us); towards the
-// ends of the format it is 20 to 300 times faster. With glibc that
-// conversion ignores the C locale; libstdc++ on MinGW-w64 hands it to the C
-// runtime's printf, whose decimal point follows the locale
+// range it costs about what the expansion costs, about a microsecond;
+// towards the ends of the format it is 20 to 300 times faster. With glibc
+// that conversion ignores the C locale; libstdc++ on MinGW-w64 hands it to
+// the C runtime's printf, whose decimal point follows the locale
 // ("1,50000000000000000e+00" under German_Germany.1252). So it is built and
 // chosen only where it is locale-free.
 //

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "Extended.h"  // refuses a narrower long double with a clear message
 
 namespace mirror {
 
@@ -24,7 +29,26 @@ struct BinaryValue {
     int exponent;
 };
 
+// The layout read below: significand in bytes 0-7, sign and exponent in
+// bytes 8-9, little-endian.
+static_assert(std::numeric_limits<long double>::digits == 64);
+static_assert(std::numeric_limits<long double>::max_exponent == 16384);
+static_assert(std::endian::native == std::endian::little);
+
 // value must be finite: for NaN and the infinities the fields mean nothing.
-BinaryValue decompose(long double value);
+// Inline, so that the bytes are read where the caller keeps the value: a
+// call would store the value anew and read it back at once, and an 80-bit
+// store does not forward to integer loads (a stall of a dozen cycles).
+inline BinaryValue decompose(long double value) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    std::uint64_t significand;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::uint16_t signAndExponent;
+    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
+    const int biased = signAndExponent & 0x7FFF;
+    const int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    return {significand, exponent};
+}
 
 }  // namespace mirror

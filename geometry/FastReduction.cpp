@@ -28,12 +28,13 @@ constexpr int maxPower5 = 27;
 
 }  // namespace
 
-std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryExponent) {
+ReducedDecimal reduceFast(std::uint64_t significand, int binaryExponent) {
+    constexpr ReducedDecimal outOfRange{0, 0};
     const int shift = std::countl_zero(significand);
     const std::uint64_t m = significand << shift;
     const int e = binaryExponent - shift;
     if (e > 63 || e < -200) {
-        return std::nullopt;
+        return outOfRange;
     }
     // Now value lies in [2^(e+63), 2^(e+64)), so floor(log10 value) is
     // floor((e+63) log10 2) or one more. 78913 / 2^18 gives that floor
@@ -45,7 +46,7 @@ std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryEx
         int versusHalf;  // sign of (dropped fraction - 1/2)
         if (p >= 0) {
             if (p > maxPower5) {
-                return std::nullopt;
+                return outOfRange;
             }
             const int t = -e - p;
             if (t <= 0) {
@@ -65,7 +66,7 @@ std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryEx
         } else {
             const int r = -p;
             if (r > 38) {
-                return std::nullopt;
+                return outOfRange;
             }
             Wide n;
             Wide d = pow10Wide[static_cast<std::size_t>(r)];
@@ -73,7 +74,7 @@ std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryEx
                 n = Wide{m} << e;
             } else {
                 if (-e >= 64 || (d >> (128 + e)) != 0) {
-                    return std::nullopt;
+                    return outOfRange;
                 }
                 n = m;
                 d <<= -e;
@@ -101,9 +102,9 @@ std::optional<ReducedDecimal> reduceFast(std::uint64_t significand, int binaryEx
             digits = powerOfTen(reducedDigits - 1);
             ++exponent;
         }
-        return ReducedDecimal{digits, exponent};
+        return {digits, exponent};
     }
-    return std::nullopt;
+    return outOfRange;
 }
 
 }  // namespace mirror

@@ -17,6 +17,7 @@ inline void unsupportedConversion() {}
 inline void morePlaceholdersThanArguments() {}
 inline void moreArgumentsThanPlaceholders() {}
 inline void tooManyPercentEscapes() {}
+inline void formatTooLong() {}
 }  // namespace logFormatError
 
 enum class LogConversion : std::uint8_t { None, Integer, Fixed1, Fixed2 };
@@ -24,8 +25,8 @@ enum class LogConversion : std::uint8_t { None, Integer, Fixed1, Fixed2 };
 // Appends text[offset, offset + length), then the next argument in the
 // conversion's notation (None: no argument).
 struct LogFormatStep {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
+    std::uint16_t offset = 0;
+    std::uint16_t length = 0;
     LogConversion conversion = LogConversion::None;
 
     friend bool operator==(const LogFormatStep&, const LogFormatStep&) = default;
@@ -42,20 +43,26 @@ struct LogFormatStep {
 //   LogFormat<1>("%x")          -> error: unsupportedConversion
 //   LogFormat<1>("%d and %d")   -> error: morePlaceholdersThanArguments
 //   LogFormat<2>("%d")          -> error: moreArgumentsThanPlaceholders
+// The object is rebuilt from its constant value at every call, so it is
+// kept small: 2-byte offsets (formats up to 65535 bytes) and room for at
+// most maxPercentEscapes escapes, each of which splits a literal run.
 template <std::size_t Arguments>
 class LogFormat {
 public:
-    // Each "%%" splits a literal run into two steps, so the table needs a
-    // bound for them.
-    static constexpr std::size_t maxPercentEscapes = 8;
+    static constexpr std::size_t maxPercentEscapes = 4;
+    static_assert(Arguments + 1 + maxPercentEscapes <= 0xFF, "the step count is kept in one byte");
 
     consteval LogFormat(const char* format) : text(format) {
+        const std::string_view view = format;
+        if (view.size() > 0xFFFF) {
+            logFormatError::formatTooLong();
+        }
         std::size_t placeholders = 0;
         std::size_t escapes = 0;
         std::size_t runStart = 0;
         std::size_t at = 0;
-        while ((at = text.find('%', at)) != std::string_view::npos) {
-            const std::string_view rest = text.substr(at);
+        while ((at = view.find('%', at)) != std::string_view::npos) {
+            const std::string_view rest = view.substr(at);
             if (rest.starts_with("%%")) {
                 if (++escapes > maxPercentEscapes) {
                     logFormatError::tooManyPercentEscapes();
@@ -91,22 +98,22 @@ public:
         if (placeholders != Arguments) {
             logFormatError::moreArgumentsThanPlaceholders();
         }
-        if (runStart < text.size()) {
-            addStep(runStart, text.size(), LogConversion::None);
+        if (runStart < view.size()) {
+            addStep(runStart, view.size(), LogConversion::None);
         }
     }
 
-    constexpr std::string_view source() const { return text; }
+    constexpr const char* source() const { return text; }
     constexpr std::span<const LogFormatStep> steps() const { return {table.data(), count}; }
 
 private:
     consteval void addStep(std::size_t begin, std::size_t end, LogConversion conversion) {
-        table[count++] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin), conversion};
+        table[count++] = {static_cast<std::uint16_t>(begin), static_cast<std::uint16_t>(end - begin), conversion};
     }
 
-    std::string_view text;
+    const char* text;
     std::array<LogFormatStep, Arguments + 1 + maxPercentEscapes> table{};
-    std::size_t count = 0;
+    std::uint8_t count = 0;
 };
 
 }  // namespace mirror

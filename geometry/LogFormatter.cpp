@@ -91,7 +91,7 @@ void LogFormatter::setDecimalSeparator(std::string_view newSeparator) {
 
 // The steps were checked against the argument count when the format was
 // compiled; the kinds are checked first, so a bad line leaves out alone.
-void LogFormatter::formatSteps(std::string& out, std::string_view text, std::span<const LogFormatStep> steps,
+void LogFormatter::formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
                                std::span<const LogArg> args) const {
     std::size_t next = 0;
     for (const LogFormatStep& step : steps) {
@@ -107,7 +107,7 @@ void LogFormatter::formatSteps(std::string& out, std::string_view text, std::spa
     out.clear();
     next = 0;
     for (const LogFormatStep& step : steps) {
-        out.append(text.data() + step.offset, step.length);
+        out.append(text + step.offset, step.length);
         if (step.conversion == LogConversion::None) {
             continue;
         }

@@ -78,7 +78,7 @@ public:
     void appendFixed(std::string& out, long double value, int decimals) const;
 
 private:
-    void formatSteps(std::string& out, std::string_view text, std::span<const LogFormatStep> steps,
+    void formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
                      std::span<const LogArg> args) const;
 
     std::string separator;

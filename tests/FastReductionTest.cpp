@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <random>
 
 #include "ExactReduction.h"
@@ -47,19 +46,20 @@ TEST(FastReduction, TableOfValuesInRange) {
         {0xa7c5ac471b478423, -80, {100000000000000000, -22}},  // 1e-5
         {0x96769950b50d88f4, 63, {100000000000000000, 21}},    // 1e38
 
+        {1, 126, {850705917302346159, 20}},  // 2^126
+
         // The ends of the range: 2^-33 and 2^127 - 2^63.
         {0x8000000000000000, -96, {116415321826934814, -27}},
         {0xffffffffffffffff, 63, {170141183460469232, 21}},
     };
     for (const auto& c : cases) {
-        const std::optional<ReducedDecimal> reduced = reduceFast(c.significand, c.exponent);
-        ASSERT_TRUE(reduced.has_value()) << c.significand << " * 2^" << c.exponent;
-        EXPECT_EQ(reduced->digits, c.expected.digits) << c.significand << " * 2^" << c.exponent;
-        EXPECT_EQ(reduced->exponent, c.expected.exponent) << c.significand << " * 2^" << c.exponent;
+        const ReducedDecimal reduced = reduceFast(c.significand, c.exponent);
+        EXPECT_EQ(reduced.digits, c.expected.digits) << c.significand << " * 2^" << c.exponent;
+        EXPECT_EQ(reduced.exponent, c.expected.exponent) << c.significand << " * 2^" << c.exponent;
     }
 }
 
-TEST(FastReduction, DeclinesValuesOutOfRange) {
+TEST(FastReduction, GivesNoDigitsOutOfRange) {
     const struct {
         std::uint64_t significand;
         int exponent;
@@ -74,7 +74,8 @@ TEST(FastReduction, DeclinesValuesOutOfRange) {
         {1, -16445},                    // the smallest subnormal
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(reduceFast(c.significand, c.exponent).has_value()) << c.significand << " * 2^" << c.exponent;
+        EXPECT_EQ(reduceFast(c.significand, c.exponent), (ReducedDecimal{0, 0}))
+            << c.significand << " * 2^" << c.exponent;
     }
 }
 
@@ -91,8 +92,8 @@ TEST(FastReduction, AgreesWithTheDecimalExpansion) {
     std::mt19937_64 random(20240611);
     int fastCount = 0;
     const auto check = [&](std::uint64_t significand, int exponent) {
-        const std::optional<ReducedDecimal> fast = reduceFast(significand, exponent);
-        if (!fast) {
+        const ReducedDecimal fast = reduceFast(significand, exponent);
+        if (fast.digits == 0) {
             // Every normalised value from 2^-33 up to 2^127 is in range.
             EXPECT_FALSE(significand >> 63 != 0 && exponent >= -96 && exponent <= 63)
                 << significand << " * 2^" << exponent;
@@ -100,8 +101,8 @@ TEST(FastReduction, AgreesWithTheDecimalExpansion) {
         }
         ++fastCount;
         const ReducedDecimal exact = reduceByDecimalExpansion(significand, exponent);
-        ASSERT_EQ(fast->digits, exact.digits) << significand << " * 2^" << exponent;
-        ASSERT_EQ(fast->exponent, exact.exponent) << significand << " * 2^" << exponent;
+        ASSERT_EQ(fast.digits, exact.digits) << significand << " * 2^" << exponent;
+        ASSERT_EQ(fast.exponent, exact.exponent) << significand << " * 2^" << exponent;
     };
 
     for (int exponent = -140; exponent <= 70; ++exponent) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace mirror {
 namespace {
@@ -17,7 +18,7 @@ std::string describe(const LogFormat<N>& format) {
             text += ' ';
         }
         text += '"';
-        text += format.source().substr(step.offset, step.length);
+        text += std::string_view(format.source()).substr(step.offset, step.length);
         text += '"';
         switch (step.conversion) {
         case LogConversion::None:
@@ -51,7 +52,7 @@ TEST(LogFormat, ParsedIntoRunsAndConversions) {
         // the second.
         {describe(LogFormat<3>("%d%% of %d rays, %.1f%%")), R"~("" %d "%" " of " %d " rays, " %.1f "%")~"},
         {describe(LogFormat<0>("%%d %%.2f")), R"~("%" "d %" ".2f")~"},
-        {describe(LogFormat<0>("%%%%%%%%%%%%%%%%")), R"~("%" "%" "%" "%" "%" "%" "%" "%")~"},
+        {describe(LogFormat<0>("%%%%%%%%")), R"~("%" "%" "%" "%")~"},
         {describe(LogFormat<4>("    Endpoints at +- dy are (%d,%d) and (%d,%d)")),
          R"~("    Endpoints at +- dy are (" %d "," %d ") and (" %d "," %d ")")~"},
     };

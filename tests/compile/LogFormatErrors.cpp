@@ -1,6 +1,7 @@
 // Log lines checked when they are compiled: tests/CMakeLists.txt compiles
 // this file once for each LOG_FORMAT_CASE and expects case 0 to compile and
 // every other case to stop with the error it names.
+#include <array>
 #include <string>
 
 #include "LogFormatter.h"
@@ -9,7 +10,7 @@ void formatLine(std::string& out, [[maybe_unused]] const char* runtimeFormat) {
     const mirror::LogFormatter formatter;
 #if LOG_FORMAT_CASE == 0
     formatter.format(out, "%d%% of %d rays, %.1f%%", {75, 4, -75.96});
-    formatter.format(out, "%%%%%%%%%%%%%%%%", {});  // as many "%%" as a format may hold
+    formatter.format(out, "%%%%%%%%", {});  // as many "%%" as a format may hold
 #elif LOG_FORMAT_CASE == 1
     formatter.format(out, "%d and %d", {1});
 #elif LOG_FORMAT_CASE == 2
@@ -31,8 +32,16 @@ void formatLine(std::string& out, [[maybe_unused]] const char* runtimeFormat) {
 #elif LOG_FORMAT_CASE == 10
     formatter.format(out, "%f", {1});
 #elif LOG_FORMAT_CASE == 11
-    formatter.format(out, "%%%%%%%%%%%%%%%%%%", {});
+    formatter.format(out, "%%%%%%%%%%", {});
 #elif LOG_FORMAT_CASE == 12
     formatter.format(out, runtimeFormat, {1});
+#elif LOG_FORMAT_CASE == 13
+    static constexpr auto longText = [] {
+        std::array<char, 0x10001> text{};
+        text.fill('x');
+        text.back() = '\0';
+        return text;
+    }();
+    formatter.format(out, longText.data(), {});
 #endif
 }
