@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "LogFormat.h"
 
 #include "Extended.h"
 
@@ -22,6 +26,9 @@ struct LogArg {
     LogArg(ext::Extended value) : kind(Kind::Extended), extended(value) {}
     LogArg(double value) : kind(Kind::Extended), extended(value) {}
 };
+
+// The argument list of a format without placeholders: format(out, "100%%", {}).
+struct NoLogArgs {};
 
 // Formats the log's printf-like lines ("%d", "%.2f", "%.1f") independently
 // of the C library's locale, with the decimal separator given here.
@@ -43,32 +50,38 @@ public:
     void setDecimalSeparator(std::string_view separator);
     const std::string& decimalSeparator() const { return separator; }
 
-    // Formats fmt with args in placeholder order into out (out is replaced).
-    void format(std::string& out, std::string_view fmt, std::initializer_list<LogArg> args) const;
-    std::string format(std::string_view fmt, std::initializer_list<LogArg> args) const;
+    // Formats fmt with args in placeholder order into out (out is replaced):
+    //   format(out, "(%d, %.2f)", {-3, 0.125})  -> "(-3, 0.13)"
+    // The format is parsed where the call is compiled, with N taken from the
+    // braced argument list. Only an argument's kind is left to check here: a
+    // "%d" given an extended value throws std::invalid_argument, before out
+    // is touched.
+    template <std::size_t N>
+    void format(std::string& out, const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const {
+        formatSteps(out, fmt.source(), fmt.steps(), args);
+    }
+    void format(std::string& out, const LogFormat<0>& fmt, NoLogArgs = {}) const {
+        formatSteps(out, fmt.source(), fmt.steps(), {});
+    }
+    template <std::size_t N>
+    std::string format(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const {
+        std::string out;
+        formatSteps(out, fmt.source(), fmt.steps(), args);
+        return out;
+    }
+    std::string format(const LogFormat<0>& fmt, NoLogArgs = {}) const {
+        std::string out;
+        formatSteps(out, fmt.source(), fmt.steps(), {});
+        return out;
+    }
 
     // The pieces, appended to out.
     static void appendInteger(std::string& out, std::int64_t value);
     void appendFixed(std::string& out, ext::Extended value, int decimals) const;
 
 private:
-    // A finite nonzero magnitude as digits * 10^exponent with
-    // 10^17 <= digits < 10^18: the 18-significant-digit reduction.
-    struct Reduced {
-        std::uint64_t digits;
-        int exponent;
-    };
-
-    // Both reduce significand * 2^binaryExponent (significand != 0),
-    // rounding the exact value to nearest, ties to even. reduceFast uses
-    // 128-bit arithmetic and returns false when the value is outside its
-    // range (roughly 1e-10 <= value < 2^127); reduceExact handles any value
-    // with big integers.
-    static bool reduceFast(std::uint64_t significand, int binaryExponent, Reduced& result);
-    static Reduced reduceExact(std::uint64_t significand, int binaryExponent);
-
-    // Lets the tests check both reductions against each other.
-    friend struct LogFormatterInternals;
+    void formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
+                     std::span<const LogArg> args) const;
 
     std::string separator;
 };

@@ -33,7 +33,8 @@ void MirrorScene::setDecimalSeparator(std::string separator)
     formatter.setDecimalSeparator(separator);
 }
 
-void MirrorScene::logLine(std::string_view fmt, std::initializer_list<LogArg> args)
+template <std::size_t N>
+void MirrorScene::logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N])
 {
     formatter.format(lineBuffer, fmt, args);
     log.append(lineBuffer);

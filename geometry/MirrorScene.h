@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Canvas.h"
@@ -52,7 +52,8 @@ private:
     void drawCurve();
     void logModel();
     void drawReflectedRay(Point ray, double slope, const DrawOptions& options);
-    void logLine(std::string_view fmt, std::initializer_list<LogArg> args);
+    template <std::size_t N>
+    void logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]);
 
     Canvas& canvas;
     Log& log;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,19 +14,7 @@
 
 namespace mirror {
 
-struct LogFormatterInternals {
-    using Reduced = LogFormatter::Reduced;
-    static bool fast(std::uint64_t significand, int exponent, Reduced& result) {
-        return LogFormatter::reduceFast(significand, exponent, result);
-    }
-    static Reduced exact(std::uint64_t significand, int exponent) {
-        return LogFormatter::reduceExact(significand, exponent);
-    }
-};
-
 namespace {
-
-using Internals = LogFormatterInternals;
 
 std::string fixed(ext::Extended value, int decimals, const std::string& separator = ".") {
     const LogFormatter formatter(separator);
@@ -218,17 +205,14 @@ TEST(LogFormatterTest, FormatsWholeLines) {
     EXPECT_EQ(out, "(-3, 0.13)");
 }
 
-TEST(LogFormatterTest, MalformedLinesThrowAndLeaveOutAlone) {
+// A wrong conversion or argument count does not compile (the
+// LogFormat.RefusedAtCompileTime tests); an extended value given to "%d" is
+// only known when the line is written, and throws.
+TEST(LogFormatterTest, ExtendedValueForIntegerThrowsAndLeavesOutAlone) {
     const LogFormatter formatter;
     std::string out = "kept";
-    EXPECT_THROW(formatter.format(out, "%d and %d", {1}), std::invalid_argument);
-    EXPECT_THROW(formatter.format(out, "%d", {1, 2}), std::invalid_argument);
-    EXPECT_THROW(formatter.format(out, "no placeholder", {1}), std::invalid_argument);
     EXPECT_THROW(formatter.format(out, "%d", {1.5}), std::invalid_argument);
-    EXPECT_THROW(formatter.format(out, "%.2f", {}), std::invalid_argument);
-    for (const char* fmt : {"%x", "%", "100 %", "%.3f", "%5d", "%.2", "%f"}) {
-        EXPECT_THROW(formatter.format(out, fmt, {1}), std::invalid_argument) << fmt;
-    }
+    EXPECT_THROW(formatter.format(out, "%.2f, %d and %d", {2.5, 7, ext::Extended(0.5)}), std::invalid_argument);
     EXPECT_EQ(out, "kept");
 }
 
@@ -254,115 +238,6 @@ TEST(LogFormatterTest, IgnoresTheCLocale) {
     EXPECT_EQ(LogFormatter().format("%.2f|%.1f|%d", {482.625, -75.96, -1234567}), "482.63|-76.0|-1234567");
     EXPECT_EQ(LogFormatter(",").format("%.2f", {ext::Extended(-204 * 0x1p58L)}), "-5,87989967349491958E19");
     EXPECT_EQ(LogFormatter("\u066B").format("%.2f", {0.125}), "0\u066B" "13");
-}
-
-// Independent of either reduction: splits a finite nonzero long double
-// into a 64-bit significand and a binary exponent.
-void split(long double value, std::uint64_t& significand, int& exponent) {
-    int frexpExponent;
-    const long double fraction = std::frexp(std::fabs(value), &frexpExponent);
-    significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    exponent = frexpExponent - 64;
-}
-
-TEST(LogFormatterTest, ReductionsMatchExactDecimals) {
-    const struct {
-        std::uint64_t significand;
-        int exponent;
-        std::uint64_t digits;
-        int decimalExponent;
-    } cases[] = {
-        {1, 0, 100000000000000000, -17},
-        {0x8000000000000000, -66, 125000000000000000, -18},             // 0.125
-        {0x7fffffffffffffff, -66, 125000000000000000, -18},             // 0.125 - 2^-66
-        {0x7fffffffffffffc0, -66, 124999999999999999, -18},             // 0.125 - 2^-60
-        {1, 58, 288230376151711744, 0},                                 // 2^58
-        {204, 58, 587989967349491958, 2},                               // 58798996734949195776
-        {2 * 999999999999999999ull + 1, -1, 100000000000000000, 1},     // tie up to 10^18
-        {2 * 999999999999999998ull + 1, -1, 999999999999999998, 0},     // tie stays even
-        {9999999999999999985ull, 0, 999999999999999998, 1},
-        {0xffffffffffffffff, -1, 922337203685477581, 1},                // 2^63 - 1/2
-        {0xdbe6fecebdedd5bf, -97, 100000000000000000, -27},             // nearest 1E-10
-        {1, 127, 170141183460469232, 21},
-        {0xffffffffffffffff, 16320, 118973149535723177, 4915},          // largest finite
-        {0x8000000000000000, -16445, 336210314311209351, -4949},        // smallest normal
-        {1, -16445, 364519953188247460, -4968},                         // smallest subnormal
-    };
-    for (const auto& c : cases) {
-        const Internals::Reduced exact = Internals::exact(c.significand, c.exponent);
-        EXPECT_EQ(exact.digits, c.digits) << c.significand << " * 2^" << c.exponent;
-        EXPECT_EQ(exact.exponent, c.decimalExponent) << c.significand << " * 2^" << c.exponent;
-        Internals::Reduced fast{};
-        if (Internals::fast(c.significand, c.exponent, fast)) {
-            EXPECT_EQ(fast.digits, c.digits) << c.significand << " * 2^" << c.exponent;
-            EXPECT_EQ(fast.exponent, c.decimalExponent) << c.significand << " * 2^" << c.exponent;
-        }
-    }
-}
-
-TEST(LogFormatterTest, FastAndExactReductionsAgree) {
-    std::mt19937_64 random(20240611);
-    int fastCount = 0;
-    const auto check = [&](std::uint64_t significand, int exponent) {
-        const Internals::Reduced exact = Internals::exact(significand, exponent);
-        ASSERT_GE(exact.digits, 100000000000000000ull);
-        ASSERT_LT(exact.digits, 1000000000000000000ull);
-        Internals::Reduced fast{};
-        if (!Internals::fast(significand, exponent, fast)) {
-            // Every normalized value from 2^-33 * 2^-63 up to 2^127 is in
-            // the 128-bit range.
-            EXPECT_FALSE(significand >> 63 != 0 && exponent >= -96 && exponent <= 63)
-                << significand << " * 2^" << exponent;
-            return;
-        }
-        ++fastCount;
-        ASSERT_EQ(fast.digits, exact.digits) << significand << " * 2^" << exponent;
-        ASSERT_EQ(fast.exponent, exact.exponent) << significand << " * 2^" << exponent;
-    };
-
-    for (int exponent = -140; exponent <= 70; ++exponent) {
-        for (int i = 0; i < 200; ++i) {
-            const std::uint64_t bits = random();
-            check(bits | (1ull << 63), exponent);
-            check((bits >> (i % 64)) | 1, exponent);  // unnormalized significands
-        }
-    }
-
-    // Around powers of ten, where the first decimal exponent guess is off.
-    for (int power = -12; power <= 38; ++power) {
-        long double value = std::pow(10.0L, static_cast<long double>(power));
-        for (int step = 0; step < 3; ++step) {
-            value = std::nextafter(value, 0.0L);
-        }
-        for (int step = 0; step < 7; ++step) {
-            std::uint64_t significand;
-            int exponent;
-            split(value, significand, exponent);
-            check(significand, exponent);
-            value = std::nextafter(value, std::numeric_limits<long double>::infinity());
-        }
-    }
-
-    // Exact ties in the 19th digit: D + 1/2 and 10 D + 5 round to the even
-    // neighbour of D.
-    std::uniform_int_distribution<std::uint64_t> small(100000000000000000ull, 576460752303423487ull);
-    std::uniform_int_distribution<std::uint64_t> large(922337203685477581ull, 999999999999999999ull);
-    for (int i = 0; i < 2000; ++i) {
-        const std::uint64_t d = small(random);
-        const Internals::Reduced half = Internals::exact(2 * d + 1, -1);
-        EXPECT_EQ(half.digits, d + (d & 1));
-        EXPECT_EQ(half.exponent, 0);
-        check(2 * d + 1, -1);
-
-        const std::uint64_t e = large(random);
-        const std::uint64_t even = e + (e & 1);
-        const Internals::Reduced five = Internals::exact(10 * e + 5, 0);
-        EXPECT_EQ(five.digits, even == 1000000000000000000ull ? 100000000000000000ull : even);
-        EXPECT_EQ(five.exponent, even == 1000000000000000000ull ? 2 : 1);
-        check(10 * e + 5, 0);
-    }
-
-    EXPECT_GT(fastCount, 0);
 }
 
 }  // namespace

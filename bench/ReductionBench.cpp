@@ -1,0 +1,83 @@
+// The 18-digit reduction of the numbers a log shows, by each path, and the
+// formatting of one log line with two of them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ExactReduction.h"
+#include "ExtendedDecomposition.h"
+#include "FastReduction.h"
+#include "LogFormatter.h"
+
+using namespace mirror;
+
+namespace {
+
+// Slopes, intercepts and angles: magnitudes from 0.01 to 1000, both signs.
+std::vector<long double> logValues()
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<long double> magnitude(-2.0L, 3.0L);
+    std::vector<long double> values(1024);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const long double value = std::pow(10.0L, magnitude(random));
+        values[i] = i % 2 == 0 ? value : -value;
+    }
+    return values;
+}
+
+template <typename Reduce>
+void reduceEach(benchmark::State& state, Reduce reduce)
+{
+    std::vector<BinaryValue> values;
+    for (const long double value : logValues())
+        values.push_back(decompose(value));
+    for (auto _ : state) {
+        for (const BinaryValue& value : values)
+            benchmark::DoNotOptimize(reduce(value));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
+void BM_Reduction_Fast(benchmark::State& state)
+{
+    reduceEach(state, [](BinaryValue v) { return reduceFast(v.significand, v.exponent); });
+}
+
+void BM_Reduction_DecimalExpansion(benchmark::State& state)
+{
+    reduceEach(state, [](BinaryValue v) { return reduceByDecimalExpansion(v.significand, v.exponent); });
+}
+
+#if TOVANEL_REDUCE_BY_TO_CHARS
+void BM_Reduction_ToChars(benchmark::State& state)
+{
+    reduceEach(state, [](BinaryValue v) { return reduceByToChars(v.significand, v.exponent); });
+}
+BENCHMARK(BM_Reduction_ToChars);
+#endif
+
+void BM_FormatLine(benchmark::State& state)
+{
+    const std::vector<long double> values = logValues();
+    const LogFormatter formatter;
+    std::string out;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+            formatter.format(out, "     Equation is X=%.2fY+%.2f", {values[i], values[i + 1]});
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size() / 2));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Reduction_Fast);
+BENCHMARK(BM_Reduction_DecimalExpansion);
+BENCHMARK(BM_FormatLine);
