@@ -271,9 +271,11 @@ def extreme_name(width, height, focus, tangent):
 def session_until_fault(width, height, focus, rows, show_lines, tangent):
     """The log of one paint pass after clicks on rows, with the mirror of the
     same size and focal length; (lines, fault) where fault is None or the
-    FloatError that ended the pass, the lines being those logged before it."""
-    model, log = mirror_lines(width, height, focus)
+    FloatError that ended the pass, the lines being those logged before it
+    (none when the mirror's own coefficients fail, as for focal length 0)."""
+    log = []
     try:
+        model, log = mirror_lines(width, height, focus)
         for y in rows:
             ray_lines(model, column(model, y), y, show_lines, tangent, log)
     except FloatError as fault:
