@@ -45,22 +45,30 @@ def focus_dot(focus):
     return (column, AXIS + 1) if 2 <= column <= WIDTH - 3 else None
 
 
-def session(focus, rows, show_lines=1, tangent=True, verbose=True):
-    """(log lines, fault) of a paint pass with rays on these rows: the lines
-    the log shows afterwards and the fault that ended the pass, or None."""
-    lines, fault = reference.session_until_fault(WIDTH, HEIGHT, focus, list(rows), show_lines, tangent)
+def ray(row, focus):
+    """The point (x, y) of a ray clicked on a row while the mirror had this
+    focal length: a ray keeps it when the focal length changes."""
+    return mirror_column(focus, row), row
+
+
+def session(focus, rows=(), show_lines=1, tangent=True, verbose=True, points=None):
+    """(log lines, fault) of a paint pass with rays on these rows (or at
+    these points): the lines the log shows afterwards and the fault that
+    ended the pass, or None."""
+    lines, fault = reference.session_until_fault(WIDTH, HEIGHT, focus, list(rows), show_lines, tangent,
+                                                 points=points)
     return (lines if verbose else []), fault
 
 
-def log_text(focus, rows, show_lines=1, tangent=True, verbose=True):
-    return "\n".join(session(focus, rows, show_lines, tangent, verbose)[0])
+def log_text(focus, rows=(), show_lines=1, tangent=True, verbose=True, points=None):
+    return "\n".join(session(focus, rows, show_lines, tangent, verbose, points)[0])
 
 
-def fault_message(focus, rows, show_lines=1, tangent=True):
+def fault_message(focus, rows=(), show_lines=1, tangent=True, points=None):
     """The text of the error box for a pass that fails; the box ends the
     model's message with a full stop."""
-    fault = session(focus, rows, show_lines, tangent)[1]
-    assert fault is not None, f"the pass at focal length {focus} with rays {rows} completes"
+    fault = session(focus, rows, show_lines, tangent, points=points)[1]
+    assert fault is not None, f"the pass at focal length {focus} with rays {rows or points} completes"
     return f"{fault}."
 
 

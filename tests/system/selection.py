@@ -19,7 +19,7 @@ class SelectionOwner:
         self.offers = {self.d.intern_atom(name): (name, data) for name, data in offers.items()}
         self.targets = self.d.intern_atom("TARGETS")
         self.requests = []
-        limit = 4 * self.d.info.max_request_length - 64
+        limit = 4 * self.d.display.info.max_request_length - 64
         for name, data in offers.items():
             # Whole in one property change: larger data would need INCR.
             if len(data) > limit:
@@ -75,6 +75,12 @@ class SelectionOwner:
                                         target=e.target, property=prop)
         e.requestor.send_event(notify, event_mask=0)
         self.d.flush()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
     def stop(self):
         os.write(self._stop_w, b"x")

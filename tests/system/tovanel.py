@@ -52,7 +52,9 @@ class Tovanel:
         self.app = a11y.application(self.pid, check=self.check)
         self.frame = a11y.find(self.app, "frame", TITLE)
         self.window = self.wait(self._main_window, what="the program's window on the screen")
+        screen.watch_damage(self.window)
         self._controls = {}
+        self._drawing = None
 
     # --- the process ------------------------------------------------------
 
@@ -109,6 +111,68 @@ class Tovanel:
         for _ in range(2):
             self.screen.ping(self.window, timeout=timeout, check=self.check)
 
+    def resize(self, width, height):
+        """Asks for a new size of the window's own area and waits for it."""
+        self.window.configure(width=width, height=height)
+        self.screen.d.sync()
+        self.wait(lambda: self.geometry()[2:] == (width, height),
+                  what=lambda: f"the window at {width}x{height} (it is {self.geometry()[2:]})")
+        self.sync()
+
+    # --- error boxes ----------------------------------------------------------
+
+    def boxes(self):
+        """The error boxes open now, as (caption, texts of their labels)."""
+        found = []
+        for i in range(self.app.childCount):
+            child = self.app.getChildAtIndex(i)
+            if child is not None and child.getRoleName() in ("alert", "dialog"):
+                labels = [n.name for n in a11y.walk(child) if n.getRoleName() == "label" and n.name]
+                found.append((child.name, labels))
+        return found
+
+    def expect_report(self, what, message, timeout=10.0):
+        """Exactly one error box with the message appears; it is closed with
+        Return. Returns its caption."""
+        self.wait(self.boxes, timeout=timeout, what=f"{what}: an error box")
+        # A second report queued with the first would be open once the
+        # box's own event loop has gone round.
+        self.sync()
+        boxes = self.boxes()
+        assert len(boxes) == 1, f"{what}: {len(boxes)} error boxes at once: {boxes}"
+        caption, labels = boxes[0]
+        assert message in labels, f"{what}: the box says {labels}, expected {message!r}"
+        window = self.wait(self.other_windows, what=f"{what}: the error box on the screen")
+        assert len(window) == 1, f"{what}: {len(window)} box windows"
+        self.screen.focus(window[0])
+        self.screen.key("Return")
+        self.wait(lambda: not self.boxes() and not self.other_windows(),
+                  what=f"{what}: the error box closing on Return")
+        return caption
+
+    def expect_quiet(self, what):
+        """No error box comes: the input so far has been handled, and a few
+        more rounds of the event loop (where a report queued by a paint would
+        open its box) show none."""
+        self.sync()
+        for _ in range(3):
+            boxes = self.boxes()
+            assert not boxes, f"{what}: an error box appeared: {boxes}"
+            self.screen.ping(self.window, check=self.check)
+
+    # --- paints ---------------------------------------------------------------
+
+    def paint_mark(self):
+        """A mark to wait for a paint of the drawing after it."""
+        return self.screen.damage_count(self.window)
+
+    def wait_painted(self, mark, what):
+        """Waits until the drawing has been drawn to the screen after the mark."""
+        x, y, w, h = self.drawing_rect()
+        wx, wy, _, _ = self.geometry()
+        self.wait(lambda: self.screen.damaged_since(self.window, mark, (x - wx, y - wy, w, h)),
+                  what=f"{what}: a paint of the drawing")
+
     # --- controls -----------------------------------------------------------
 
     def control(self, role, name):
@@ -141,12 +205,17 @@ class Tovanel:
     def checked(self, role, name):
         return a11y.has_state(self.control(role, name), a11y.STATE_CHECKED)
 
-    def toggle(self, role, name):
-        """Clicks a check box or radio item and waits until it shows the click."""
-        before = self.checked(role, name)
-        self.click_control(role, name)
-        self.wait(lambda: self.checked(role, name) != before or (role == "radio button" and before),
-                  what=f"{name} changing state")
+    def toggle(self, name):
+        """Clicks a check box and waits until it shows the click."""
+        before = self.checked("check box", name)
+        self.click_control("check box", name)
+        self.wait(lambda: self.checked("check box", name) != before, what=f"{name} changing state")
+        return not before
+
+    def select(self, name):
+        """Clicks a radio item and waits until it is the selected one."""
+        self.click_control("radio button", name)
+        self.wait(lambda: self.checked("radio button", name), what=f"{name} selected")
 
     def text_of(self, role, name):
         return a11y.text(self.control(role, name))
@@ -177,7 +246,11 @@ class Tovanel:
     # --- the drawing --------------------------------------------------------
 
     def drawing(self):
-        return a11y.find(self.frame, "image", DRAWING_NAME)
+        # The object stays; its name changes with every paint that draws
+        # another focal length or number of rays.
+        if self._drawing is None:
+            self._drawing = a11y.find(self.frame, "image", DRAWING_NAME)
+        return self._drawing
 
     def drawing_name(self):
         name = self.drawing().name
@@ -190,10 +263,12 @@ class Tovanel:
     def wait_drawn(self, focal=None, rays=None, what=None):
         """Waits until the last paint drew this focal length and number of
         rays, as the drawing's accessible name tells; fails at once when it
-        shows more rays than expected."""
+        shows more rays than expected and than at the start."""
+        start = self.drawing_name()[1]
+
         def reached():
             f, n = self.drawing_name()
-            if rays is not None and n > rays:
+            if rays is not None and n > max(rays, start):
                 raise AssertionError(f"{what or 'drawing'}: {n} rays drawn, expected {rays}")
             return (focal is None or f == focal) and (rays is None or n == rays)
         return self.wait(reached, what=lambda: f"{what or 'drawing'}: focal length {focal}, {rays} rays "

@@ -14,7 +14,7 @@ from Xlib import X, XK, Xatom, display as xdisplay, error as xerror
 from Xlib.ext import damage, xtest  # noqa: F401  (registers the extensions' methods)
 from Xlib.protocol import event as xevent
 
-from waiting import wait_until
+from waiting import Timeout, wait_until
 
 
 class Xvfb:
@@ -389,6 +389,29 @@ class WindowManager:
 
         # A window manager takes the WM_S0 selection once it manages the screen.
         wait_until(owns, timeout=20, what=f"{name} owning WM_S0")
+        # openbox takes it before its event loop runs and drops the map
+        # requests that come meanwhile: the program's window would stay
+        # unmapped. So a window of our own is mapped, again while its map
+        # request gets lost, until the window manager manages it.
+        probe = screen.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        probe.set_wm_name("window manager probe")
+        wm_state = screen.atom("WM_STATE")
+
+        def managed():
+            return probe.get_full_property(wm_state, X.AnyPropertyType) is not None
+
+        for _ in range(40):
+            probe.map()
+            screen.d.sync()
+            try:
+                wait_until(managed, timeout=0.5, check=owns, what=f"{name} managing a window")
+                break
+            except Timeout:
+                continue
+        else:
+            raise RuntimeError(f"{name} manages no window")
+        probe.destroy()
+        screen.d.sync()
 
     def stop(self):
         stop_process(self.process)
