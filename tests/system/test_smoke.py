@@ -27,7 +27,7 @@ def test_window_opens_at_design_size_centred(tovanel, screen, window_manager):
 
 
 @WINDOW_MANAGERS
-def test_click_on_row_100_draws_ray_mirror_and_focus(tovanel, pytestconfig):
+def test_click_on_row_100_draws_ray_mirror_and_focus(tovanel, window_manager, pytestconfig):
     mirror50 = (expected.mirror_column(100, 50), 50)
     image = tovanel.await_pixel(*mirror50, BLACK, "the mirror at start")
     assert image.hex(*expected.focus_dot(100)) == RED
@@ -54,7 +54,7 @@ def test_click_on_row_100_draws_ray_mirror_and_focus(tovanel, pytestconfig):
     assert tovanel.log() == expected.log_text(100, rows)
 
     path = pytestconfig.getoption("--screenshot")
-    if path:
+    if path and window_manager is None:
         # Clear of the drawing, so that no cursor shows on the picture.
         x, y, width, height = tovanel.geometry()
         tovanel.screen.move(x + width - 5, y + 5)
