@@ -35,7 +35,14 @@ if "$python" -c "import xdist" 2>/dev/null; then
     parallel=(-n "$workers")
 fi
 
+# The accessibility bus's launcher puts its socket in XDG_RUNTIME_DIR: a
+# directory of this run's own keeps runs at the same time apart.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/tovanel-system.XXXXXX")
+trap 'rm -rf "$runtime"' EXIT
+
 cd "$here/tests/system"
 # Unbuffered, so that CTest's log keeps pytest's lines in order.
-exec dbus-run-session -- env PYTHONUNBUFFERED=1 PYTHONDONTWRITEBYTECODE=1 \
-    "$python" -m pytest "--program=$program" "${parallel[@]}" "$@"
+status=0
+XDG_RUNTIME_DIR=$runtime dbus-run-session -- env PYTHONUNBUFFERED=1 PYTHONDONTWRITEBYTECODE=1 \
+    "$python" -m pytest "--program=$program" "${parallel[@]}" "$@" || status=$?
+exit "$status"

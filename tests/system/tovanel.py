@@ -11,6 +11,9 @@ from waiting import Timeout, wait_until
 from xsession import stop_process
 
 TITLE = "Tovanel  Version 3.1 "
+# The controls that take text: the two memos and the focal length's edit.
+TEXT_CONTROLS = [("text", "Calculation log"), ("text", "Description"), ("spin button", "Focal length")]
+TEXT_CONTROL_IDS = ["log", "description", "focal-length"]
 DRAWING_NAME = re.compile(r"Mirror drawing, focal length (-?\d+), (no rays|1 ray|(\d+) rays)")
 
 WHITE, BLACK, RED, BLUE = "#FFFFFF", "#000000", "#FF0000", "#0000FF"
@@ -34,11 +37,16 @@ class Tovanel:
         self.stderr_path = os.path.join(workdir, f"{label}.log")
         runtime = os.path.join(workdir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
+        # Nothing of the caller's desktop: its theme, scale or locale.
         environment = {k: v for k, v in os.environ.items()
-                       if not k.startswith(("QT_", "GTK_")) and k not in ("LC_ALL", "LANG", "LANGUAGE")}
+                       if not k.startswith(("QT_", "GTK_", "XDG_CURRENT", "XDG_SESSION", "DESKTOP_"))
+                       and k not in ("LC_ALL", "LANG", "LANGUAGE")}
         environment.update(DISPLAY=screen.d.get_display_name(), QT_QPA_PLATFORM="xcb",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_RUNTIME_DIR=runtime,
-                           LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                           LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                           # GTK, loaded by the gtk3 theme, would register a
+                           # second accessible application of its own.
+                           NO_AT_BRIDGE="1")
         if scale != 1:
             environment["QT_SCALE_FACTOR"] = str(scale)
         environment.update(env or {})
@@ -218,7 +226,24 @@ class Tovanel:
         self.wait(lambda: self.checked("radio button", name), what=f"{name} selected")
 
     def text_of(self, role, name):
-        return a11y.text(self.control(role, name))
+        try:
+            return a11y.text(self.control(role, name))
+        except (NotImplementedError, a11y.GLib.GError):
+            # A program that has just ended answers nothing.
+            self.check()
+            raise
+
+    def place_caret(self, role, name):
+        """Clicks into a text control, clear of the spin arrows, and moves the
+        caret to the end of its text; returns the point clicked."""
+        if role == "spin button":
+            x, y, w, h = self.extents(role, name)
+            point = (x + min(12 * self.scale, w // 3), y + h // 2)
+        else:
+            point = self.centre(role, name)
+        self.screen.click(*point)
+        self.screen.key("End" if role == "spin button" else "ctrl+End")
+        return point
 
     def log(self):
         return self.text_of("text", "Calculation log")
