@@ -43,6 +43,7 @@ def xserver(request, tmp_path):
     marker = request.node.get_closest_marker("screen")
     width, height = marker.args if marker else DEFAULT_SCREEN
     server = Xvfb(width, height, str(tmp_path / "xvfb.log"))
+    request.node.tovanel_dir = str(tmp_path)
     request.node.tovanel_logs = [("Xvfb", server.log_path)]
     yield server
     server.stop()
@@ -126,8 +127,7 @@ def pytest_runtest_makereport(item, call):
     screen = getattr(item, "tovanel_screen", None)
     if screen is not None:
         try:
-            path = os.path.join(os.path.dirname(getattr(item, "tovanel_logs", [("", "")])[0][1]),
-                                "screen-at-failure.png")
+            path = os.path.join(item.tovanel_dir, "screen-at-failure.png")
             screen.capture(0, 0, screen.width, screen.height).save_png(path)
             report.sections.append(("screenshot", path))
         except Exception as error:  # the X server may be gone with the failure

@@ -18,7 +18,6 @@ class SelectionOwner:
         self.selection = self.d.intern_atom(selection)
         self.offers = {self.d.intern_atom(name): (name, data) for name, data in offers.items()}
         self.targets = self.d.intern_atom("TARGETS")
-        self.requests = []
         limit = 4 * self.d.display.info.max_request_length - 64
         for name, data in offers.items():
             # Whole in one property change: larger data would need INCR.
@@ -63,8 +62,6 @@ class SelectionOwner:
 
     def _answer(self, e):
         prop = e.property if e.property != X.NONE else e.target
-        name = self.d.get_atom_name(e.target)
-        self.requests.append(name)
         if e.target == self.targets:
             e.requestor.change_property(prop, Xatom.ATOM, 32, [self.targets, *self.offers])
         elif e.target in self.offers:

@@ -344,10 +344,6 @@ def test_failing_paints_are_reported_once_until_the_next_input(tovanel, window_m
         t.expect_report(what, expected.fault_message(focal, points=rays, show_lines=show_lines))
         t.expect_quiet(f"{what}, after its box was closed")
 
-    def resized(what):
-        resize_round(t, window_manager)
-        return what
-
     # Rays above and below the axis, then one on the axis row: at focal
     # length 100 its slope is not exactly 0.
     rays = [expected.ray(row, 100) for row in (30, 330, K)]
@@ -360,30 +356,30 @@ def test_failing_paints_are_reported_once_until_the_next_input(tovanel, window_m
     mark = t.paint_mark()
     t.type_focal("0")
     t.expect_quiet("focal length 0 typed")
-    assert not t.screen.damaged_since(t.window, mark, _drawing_in_window(t)), "typing painted the drawing"
+    assert not t.screen.damaged_since(t.window, mark, t.drawing_in_window()), "typing painted the drawing"
     t.toggle(CALCULATIONS)
     report("focal length 0, Show calculations unticked", 0, rays)
     expect_failed_paint(t, "focal length 0")
     assert t.log() == "", "the log of a pass that failed at once, without the calculations"
 
-    resized("after the report")
+    resize_round(t, window_manager)
     t.expect_quiet("resized after the report: the paints fail silently")
 
     # A mouse press that paints nothing makes the next failure worth
     # reporting; so does a key press.
     t.screen.click(*_blank_form(t))
     t.expect_quiet("a click on the blank form")
-    resized("after a click on the form")
+    resize_round(t, window_manager)
     report("resized after a click on the form", 0, rays)
 
     t.screen.focus(t.window)
     t.screen.key("End")
     t.expect_quiet("a key press in the window")
-    resized("after a key press")
+    resize_round(t, window_manager)
     report("resized after a key press", 0, rays)
 
     # Return on the box is no input to the window.
-    resized("after the box was closed with Return")
+    resize_round(t, window_manager)
     t.expect_quiet("resized after the box was closed with Return")
 
     t.type_focal("64")
@@ -392,7 +388,7 @@ def test_failing_paints_are_reported_once_until_the_next_input(tovanel, window_m
     # Exactly zero slope on the axis row: the normal's slope divides by it.
     report("focal length 64 with a ray on the axis row, Show calculations ticked", 64, rays)
     expect_log(t, expected.log_text(64, points=rays), "the log up to the fault at focal length 64")
-    resized("after the report at focal length 64")
+    resize_round(t, window_manager)
     t.expect_quiet("resized after the report at focal length 64")
     t.select(INCOMING)
     report("focal length 64, Incoming Ray", 64, rays, show_lines=0)
@@ -405,7 +401,7 @@ def test_failing_paints_are_reported_once_until_the_next_input(tovanel, window_m
     x, y, w, h = t.extents("radio button", REFLECTED)
     t.screen.click(x + w - 8, y + h // 2)
     t.expect_quiet("the selected radio item clicked again")
-    resized("after clicking the selected radio item")
+    resize_round(t, window_manager)
     report("resized after clicking the selected radio item", 64, rays)
     t.click_drawing(300, K, count=2)
     rays.append(expected.ray(K, 64))
@@ -460,12 +456,6 @@ def test_failing_paints_are_reported_once_until_the_next_input(tovanel, window_m
     t.expect_quiet("focal length 100, New Parabola")
     assert t._main_window() is not None, "the window can no longer be found"
     print(f"{len(reports)} failing paints reported, each by exactly one box")
-
-
-def _drawing_in_window(t):
-    x, y, w, h = t.drawing_rect()
-    wx, wy, _, _ = t.geometry()
-    return x - wx, y - wy, w, h
 
 
 def _blank_form(t):

@@ -13,7 +13,8 @@ FOCAL = 50
 
 
 def client_message(screen, window, name, data):
-    message = xevent.ClientMessage(window=window, client_type=screen.atom(name), data=(32, data + [0] * (5 - len(data))))
+    message = xevent.ClientMessage(window=window, client_type=screen.atom(name),
+                                   data=(32, data + [0] * (5 - len(data))))
     screen.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
     screen.d.sync()
 

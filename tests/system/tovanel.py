@@ -54,7 +54,6 @@ class Tovanel:
             self.process = subprocess.Popen([path], env=environment, stdin=subprocess.DEVNULL,
                                             stdout=log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
-        self.paused = False
         if on_start is not None:
             on_start(self)
         self.app = a11y.application(self.pid, check=self.check)
@@ -84,11 +83,9 @@ class Tovanel:
 
     def pause(self):
         self.process.send_signal(signal.SIGSTOP)
-        self.paused = True
 
     def resume(self):
         self.process.send_signal(signal.SIGCONT)
-        self.paused = False
 
     def stop(self):
         stop_process(self.process)
@@ -133,10 +130,14 @@ class Tovanel:
         """The error boxes open now, as (caption, texts of their labels)."""
         found = []
         for i in range(self.app.childCount):
-            child = self.app.getChildAtIndex(i)
-            if child is not None and child.getRoleName() in ("alert", "dialog"):
-                labels = [n.name for n in a11y.walk(child) if n.getRoleName() == "label" and n.name]
-                found.append((child.name, labels))
+            try:
+                child = self.app.getChildAtIndex(i)
+                if child is not None and child.getRoleName() in ("alert", "dialog"):
+                    labels = [n.name for n in a11y.walk(child) if n.getRoleName() == "label" and n.name]
+                    found.append((child.name, labels))
+            except a11y.GLib.GError:
+                # A box that is going away while it is read is gone.
+                self.check()
         return found
 
     def expect_report(self, what, message, timeout=10.0):
@@ -174,12 +175,16 @@ class Tovanel:
         """A mark to wait for a paint of the drawing after it."""
         return self.screen.damage_count(self.window)
 
-    def wait_painted(self, mark, what):
-        """Waits until the drawing has been drawn to the screen after the mark."""
+    def drawing_in_window(self):
+        """The drawing's rectangle relative to the window."""
         x, y, w, h = self.drawing_rect()
         wx, wy, _, _ = self.geometry()
-        self.wait(lambda: self.screen.damaged_since(self.window, mark, (x - wx, y - wy, w, h)),
-                  what=f"{what}: a paint of the drawing")
+        return x - wx, y - wy, w, h
+
+    def wait_painted(self, mark, what):
+        """Waits until the drawing has been drawn to the screen after the mark."""
+        rect = self.drawing_in_window()
+        self.wait(lambda: self.screen.damaged_since(self.window, mark, rect), what=f"{what}: a paint of the drawing")
 
     # --- controls -----------------------------------------------------------
 
@@ -340,19 +345,21 @@ class Drawing:
     def blurred_block(self):
         """The first drawing pixel (x, y) whose block of screen pixels is not
         of one colour, or None when every block is sharp."""
-        s = self.scale
+        s, w = self.scale, self.image.width
         values = self.image.pixels()
-        w = self.image.width
         for y in range(self.height):
-            rows = [values[(y * s + j) * w:(y * s + j + 1) * w] for j in range(s)]
+            top = values[y * s * w:(y * s + 1) * w]
+            # The block's other rows repeat its top row ...
             for j in range(1, s):
-                if rows[j] != rows[0]:
-                    x = next(i for i in range(w) if rows[j][i] != rows[0][i]) // s
-                    return x, y
+                row = values[(y * s + j) * w:(y * s + j + 1) * w]
+                if row != top:
+                    return next(i for i in range(w) if row[i] != top[i]) // s, y
+            # ... and the top row repeats each block's first pixel.
+            first = top[0::s]
             for i in range(1, s):
-                if rows[0][i::s] != rows[0][0::s][:len(rows[0][i::s])]:
-                    x = next(k for k, (a, b) in enumerate(zip(rows[0][0::s], rows[0][i::s])) if a != b)
-                    return x, y
+                for x, (a, b) in enumerate(zip(first, top[i::s])):
+                    if a != b:
+                        return x, y
         return None
 
     def block(self, x, y):

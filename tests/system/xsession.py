@@ -11,7 +11,7 @@ import zlib
 from collections import Counter
 
 from Xlib import X, XK, Xatom, display as xdisplay, error as xerror
-from Xlib.ext import damage, xtest  # noqa: F401  (registers the extensions' methods)
+from Xlib.ext import damage
 from Xlib.protocol import event as xevent
 
 from waiting import Timeout, wait_until
@@ -101,11 +101,6 @@ class Image:
 
     def colours(self):
         return Counter(self.pixels())
-
-    def crop(self, x, y, width, height):
-        rows = [self.data[4 * ((y + r) * self.width + x):4 * ((y + r) * self.width + x + width)]
-                for r in range(height)]
-        return Image(self.x + x, self.y + y, width, height, b"".join(rows))
 
     def save_png(self, path):
         rows = bytearray()
@@ -306,9 +301,6 @@ class Screen:
     def focus(self, window):
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.d.sync()
-
-    def focused(self):
-        return self.d.get_input_focus().focus
 
     def ping(self, window, timeout=10.0, check=None):
         """Round trip through the program's event loop: Qt answers
