@@ -9,8 +9,7 @@ from tovanel import BLACK, RED, WHITE
 WINDOW_MANAGERS = pytest.mark.parametrize("window_manager", ["none", "openbox"], indirect=True)
 
 
-@WINDOW_MANAGERS
-def test_window_opens_at_design_size_centred(tovanel, screen, window_manager):
+def assert_centred(tovanel, screen, window_manager):
     x, y, width, height = tovanel.geometry()
     assert (width, height) == (992, 578)
     centred = ((screen.width - width) // 2, (screen.height - height) // 2)
@@ -22,6 +21,11 @@ def test_window_opens_at_design_size_centred(tovanel, screen, window_manager):
         left, right, top, bottom = screen.frame_extents(tovanel.window)
         assert abs(x - centred[0]) <= left + right and abs(y - centred[1]) <= top + bottom, \
             f"window at {x},{y}, centred would be {centred}, frame {left, right, top, bottom}"
+
+
+@WINDOW_MANAGERS
+def test_window_opens_at_design_size_centred(tovanel, screen, window_manager):
+    assert_centred(tovanel, screen, window_manager)
     assert tovanel.drawing_rect()[2:] == (expected.WIDTH, expected.HEIGHT)
     assert tovanel.drawing_name() == (100, 0)
 
@@ -52,6 +56,9 @@ def test_click_on_row_100_draws_ray_mirror_and_focus(tovanel, window_manager, py
         tovanel.wait_drawn(rays=len(rows), what=f"a click on row {row}")
         tovanel.await_pixel(200, row, RED, f"the incoming ray of row {row}")
     assert tovanel.log() == expected.log_text(100, rows)
+
+    # Long after the window manager told the frame: still in place.
+    assert_centred(tovanel, tovanel.screen, window_manager)
 
     path = pytestconfig.getoption("--screenshot")
     if path and window_manager is None:

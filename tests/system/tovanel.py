@@ -310,6 +310,9 @@ class Tovanel:
 
     def capture_drawing(self):
         x, y, w, h = self.drawing_rect()
+        assert 0 <= x and 0 <= y and x + w <= self.screen.width and y + h <= self.screen.height, \
+            f"the drawing at {x},{y} ({w}x{h}) lies off the {self.screen.width}x{self.screen.height} screen; " \
+            f"the window is at {self.geometry()}"
         return Drawing(self.screen.capture(x, y, w, h), self.scale)
 
     def click_drawing(self, x, y, count=1):
