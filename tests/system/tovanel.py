@@ -8,7 +8,7 @@ import subprocess
 
 import a11y
 from waiting import Timeout, wait_until
-from xsession import stop_process
+from xsession import die_with_parent, stop_process
 
 TITLE = "Tovanel  Version 3.1 "
 # The controls that take text: the two memos and the focal length's edit.
@@ -52,7 +52,7 @@ class Tovanel:
         environment.update(env or {})
         with open(self.stderr_path, "wb") as log:
             self.process = subprocess.Popen([path], env=environment, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT)
+                                            stdout=log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         self.pid = self.process.pid
         if on_start is not None:
             on_start(self)

@@ -1,6 +1,7 @@
 """The X side of a real-window test: an Xvfb server, an optional window
 manager, and one client connection (python-xlib) that reads the screen,
 makes input through XTest and finds and measures windows."""
+import ctypes
 import os
 import select
 import signal
@@ -17,6 +18,17 @@ from Xlib.protocol import event as xevent
 from waiting import Timeout, wait_until
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """Run in a child before it starts (preexec_fn): it gets SIGTERM when the
+    test process ends, so that a test worker that crashes leaves no X server,
+    window manager or program behind."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Xvfb:
     """An X server on a display it picks itself (-displayfd), with one screen
     of the given size and 24-bit colour."""
@@ -29,7 +41,7 @@ class Xvfb:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
                  "-nolisten", "tcp", "-noreset"],
-                pass_fds=[write_end], stdout=log, stderr=subprocess.STDOUT)
+                pass_fds=[write_end], stdout=log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         os.close(write_end)
         try:
             self.name = ":" + self._read_display(read_end)
@@ -371,7 +383,7 @@ class WindowManager:
         env = dict(os.environ, DISPLAY=screen.d.get_display_name(), XDG_CONFIG_HOME=config)
         with open(log_path, "wb") as log:
             self.process = subprocess.Popen([name], env=env, stdout=log, stderr=subprocess.STDOUT,
-                                            stdin=subprocess.DEVNULL)
+                                            stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
         selection = screen.atom("WM_S0")
 
         def owns():
