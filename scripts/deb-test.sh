@@ -38,11 +38,46 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok ins
 fi
 
 work=$(mktemp -d)
-# shellcheck source=scripts/xvfb-lib.sh
-source "$(dirname "$0")/xvfb-lib.sh"
 # apt reads the package as its own unprivileged user.
 chmod 755 "$work"
 installed=0
+xvfb_pid=
+program_pid=
+
+# Ends a process the test started, if it is still running.
+stop() {
+    local pid=$1
+    [[ -n "$pid" ]] || return 0
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# start_xvfb WIDTHxHEIGHT: an X server on a free display, with no window
+# manager. Xvfb chooses the display itself and writes its number once it
+# accepts clients. Sets xvfb_pid and exports DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited"
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
+}
+
+# print_logs LINES: the last LINES lines of each of the test's logs on
+# standard error.
+print_logs() {
+    local log
+    for log in "$work"/*.log; do
+        [[ -s "$log" ]] || continue
+        echo "--- $(basename "$log")" >&2
+        tail -n "$1" "$log" >&2
+    done
+}
 
 cleanup() {
     local status=$?

@@ -8,11 +8,15 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev
   fonts-liberation
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool
   qt6-svg-dev desktop-file-utils appstream dpkg-dev x11-utils  # icon, install and package tests
   clang libclang-rt-dev clang-format  # libFuzzer for scripts/fuzz.sh, the format check
-  xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
-  python3-mpmath  # the exact reference model of the expected logs, the arctan and tangent table
+  # The real-window tests (tests/system, scripts/system-test.sh): pytest in
+  # parallel, X input and screen reading, the accessibility bus under a
+  # private D-Bus session, a window manager, the dark desktop theme; the
+  # reference model's mpmath (also the arctan and tangent table).
+  python3-pytest python3-pytest-xdist python3-xlib python3-pyatspi at-spi2-core dbus
+  openbox qt6-gtk-platformtheme gnome-themes-extra python3-mpmath
   libpng-dev man-db  # tovanel-render: its PNG images, its manual page in the install test
 )
 

@@ -268,14 +268,19 @@ def extreme_name(width, height, focus, tangent):
     return f"extreme_{width}x{height}_focus{focus}_tangent{int(tangent)}.txt"
 
 
-def session_until_fault(width, height, focus, rows, show_lines, tangent):
+def session_until_fault(width, height, focus, rows, show_lines, tangent, points=None):
     """The log of one paint pass after clicks on rows, with the mirror of the
     same size and focal length; (lines, fault) where fault is None or the
-    FloatError that ended the pass, the lines being those logged before it."""
-    model, log = mirror_lines(width, height, focus)
+    FloatError that ended the pass, the lines being those logged before it
+    (none when the mirror's own coefficients fail, as for focal length 0).
+    A ray keeps the point where it met the mirror when it was clicked:
+    points gives the (x, y) of rays clicked at another focal length, in
+    place of rows."""
+    log = []
     try:
-        for y in rows:
-            ray_lines(model, column(model, y), y, show_lines, tangent, log)
+        model, log = mirror_lines(width, height, focus)
+        for x, y in points if points is not None else ((column(model, y), y) for y in rows):
+            ray_lines(model, x, y, show_lines, tangent, log)
     except FloatError as fault:
         return log, fault
     return log, None
