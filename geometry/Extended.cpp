@@ -1,6 +1,7 @@
 #include "Extended.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "FloatErrors.h"
 #include "Wrap32.h"
@@ -9,21 +10,102 @@ namespace mirror::ext {
 
 namespace {
 
+#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
+bool finite(Extended x) { return soft::isFinite(x); }
+#else
+bool finite(Extended x) { return std::isfinite(x); }
+#endif
+
 // The operands reaching these functions are finite (every operation that
 // could have produced an infinity or a NaN has raised instead), so a
 // non-finite result is a fault of this operation.
 Extended checked(Extended result, Extended x, Extended y)
 {
-    if (std::isfinite(result) || std::isnan(x) || std::isnan(y))
+    if (finite(result) || ext::isNaN(x) || ext::isNaN(y))
         return result;
-    if (std::isnan(result))
+    if (ext::isNaN(result))
         throw EInvalidOp();
-    if (std::isfinite(x) && std::isfinite(y))
+    if (finite(x) && finite(y))
         throw EOverflow();
     return result;
 }
 
 }  // namespace
+
+#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
+
+Extended add(Extended x, Extended y) { return checked(soft::add(x, y), x, y); }
+Extended sub(Extended x, Extended y) { return checked(soft::sub(x, y), x, y); }
+Extended mul(Extended x, Extended y) { return checked(soft::mul(x, y), x, y); }
+
+Extended div(Extended x, Extended y)
+{
+    if (y == 0) {
+        if (x == 0 || ext::isNaN(x))
+            throw EInvalidOp();
+        throw EZeroDivide();
+    }
+    return checked(soft::div(x, y), x, y);
+}
+
+Extended sqrt(Extended x)
+{
+    if (x < 0)
+        throw EInvalidOp();
+    return soft::sqrt(x);
+}
+
+double toDouble(Extended x)
+{
+    const double stored = soft::toDouble(x);
+    if (std::isinf(stored) && finite(x))
+        throw EOverflow();
+    return stored;
+}
+
+std::int32_t roundPixel(Extended x)
+{
+    std::int64_t rounded;
+    if (!soft::roundToInteger(x, rounded))
+        throw EInvalidOp();
+    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
+}
+
+Parts decompose(Extended x)
+{
+    return {(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()};
+}
+
+Extended compose(Parts parts)
+{
+    return soft::SoftExtended::fromBits(static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent),
+                                        parts.significand);
+}
+
+Extended arctan(Extended x)
+{
+    long double v;
+    const Parts p = decompose(x);
+    const auto se = static_cast<std::uint16_t>((p.negative ? 0x8000 : 0) | p.biasedExponent);
+    std::memcpy(&v, &p.significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &se, 2);
+    return Extended(std::atan(v));
+}
+
+Extended tan(Extended x)
+{
+    long double v;
+    const Parts p = decompose(x);
+    const auto se = static_cast<std::uint16_t>((p.negative ? 0x8000 : 0) | p.biasedExponent);
+    std::memcpy(&v, &p.significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &se, 2);
+    return checked(Extended(std::tan(v)), x, 0);
+}
+
+bool isNaN(Extended x) { return soft::isNaN(x); }
+bool isInfinite(Extended x) { return soft::isInfinite(x); }
+
+#else
 
 Extended add(Extended x, Extended y) { return checked(x + y, x, y); }
 Extended sub(Extended x, Extended y) { return checked(x - y, x, y); }
@@ -44,32 +126,6 @@ Extended sqrt(Extended x)
     if (x < 0)
         throw EInvalidOp();
     return std::sqrt(x);
-}
-
-// The C library's extended arctan is accurate to the last bit.
-Extended arctan(Extended x) { return std::atan(x); }
-
-// The FPU's own FPTAN, which is MinGW-w64's tanl, reduces its argument with a
-// pi of only 66 bits; near a right angle (the reflected ray of a ray on the
-// axis) that costs the tangent about four of its nineteen digits. So the
-// argument is reduced here, r = x - n pi/2 with |r| <= pi/4, and the library
-// only sees r, where glibc's tanl and FPTAN are both accurate:
-//   tan(x) = tan(r) for even n, -1 / tan(r) for odd n.
-// pi/2 = P1 + P2 + P3: P1 and P2 have 31 and 28 bits, so n P1 and n P2 are
-// exact for |n| < 2^33 and both differences are exact below 2^30; P3 holds
-// the next 64 bits. Larger arguments keep the library's own reduction.
-Extended tan(Extended x)
-{
-    if (!(std::fabs(x) < 0x1p30L))
-        return checked(std::tan(x), x, 0);
-    constexpr Extended twoOverPi = 0.636619772367581343075535053490057448L;
-    constexpr Extended p1 = 0x6487ED51p-30L;
-    constexpr Extended p2 = 0x85A308Dp-61L;
-    constexpr Extended p3 = 0xC4C6628B80DC1CD1p-127L;
-    const Extended n = std::nearbyint(x * twoOverPi);
-    const Extended r = ((x - n * p1) - n * p2) - n * p3;
-    const Extended t = std::tan(r);
-    return std::fmod(n, 2.0L) == 0 ? t : checked(-1 / t, x, 0);
 }
 
 double toDouble(Extended x)
@@ -94,5 +150,47 @@ std::int32_t roundPixel(Extended x)
     const auto rounded = static_cast<std::int64_t>(whole);
     return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
 }
+
+// The x87 format in memory: the significand, then sign and exponent,
+// little-endian.
+Parts decompose(Extended x)
+{
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signAndExponent);
+    return {(signAndExponent >> 15) != 0, static_cast<std::uint16_t>(signAndExponent & 0x7FFF), significand};
+}
+
+Extended compose(Parts parts)
+{
+    Extended x = 0;
+    const auto signAndExponent = static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent);
+    std::memcpy(&x, &parts.significand, sizeof parts.significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &signAndExponent, sizeof signAndExponent);
+    return x;
+}
+
+bool isNaN(Extended x) { return std::isnan(x); }
+bool isInfinite(Extended x) { return std::isinf(x); }
+
+// The C library's extended arctan is accurate to the last bit.
+Extended arctan(Extended x) { return std::atan(x); }
+
+Extended tan(Extended x)
+{
+    if (!(std::fabs(x) < 0x1p30L))
+        return checked(std::tan(x), x, 0);
+    constexpr Extended twoOverPi = 0.636619772367581343075535053490057448L;
+    constexpr Extended p1 = 0x6487ED51p-30L;
+    constexpr Extended p2 = 0x85A308Dp-61L;
+    constexpr Extended p3 = 0xC4C6628B80DC1CD1p-127L;
+    const Extended n = std::nearbyint(x * twoOverPi);
+    const Extended r = ((x - n * p1) - n * p2) - n * p3;
+    const Extended t = std::tan(r);
+    return std::fmod(n, 2.0L) == 0 ? t : checked(-1 / t, x, 0);
+}
+
+#endif
 
 }  // namespace mirror::ext

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "SoftExtended.h"
+
 // Extended-precision arithmetic with the floating-point faults trapped.
 //
 // Every operation is one x87 operation on 80-bit values (64-bit
@@ -12,28 +14,44 @@
 // raises EInvalidOp, and one whose result exceeds the range raises
 // EOverflow. A faulting operation returns nothing, so the caller stores
 // nothing. Underflow and inexact results pass silently.
+//
+// Where long double is the x87 format the hardware computes; elsewhere (and
+// with TOVANEL_SOFT_EXTENDED defined) the same results come from the
+// integer arithmetic of SoftExtended.h, bit for bit.
+#if defined(TOVANEL_SOFT_EXTENDED) || !defined(__LDBL_MANT_DIG__) || __LDBL_MANT_DIG__ != 64 || \
+    __LDBL_MAX_EXP__ != 16384
+#define TOVANEL_EXTENDED_IN_SOFTWARE 1
+#endif
+
 namespace mirror::ext {
 
+#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
+using Extended = soft::SoftExtended;
+inline constexpr bool inSoftware = true;
+#else
 using Extended = long double;
-
-// MSVC's long double is a plain double (53-bit significand): there every
-// step would silently round to double. Such a build is refused.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "Tovanel needs long double to be the x87 80-bit extended format (64-bit significand); "
-              "this compiler's long double is not (MSVC's is a 53-bit double). "
-              "Build with GCC or Clang for x86, on Windows with MinGW-w64.");
+inline constexpr bool inSoftware = false;
+static_assert(std::numeric_limits<long double>::digits == 64);
+#endif
 
 // pi rounded to the nearest extended value, 3.14159265358979323851, and
 // exactly half of it.
+#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
+inline constexpr Extended pi = soft::SoftExtended::fromBits(0x4000, 0xC90FDAA22168C235);
+inline constexpr Extended halfPi = soft::SoftExtended::fromBits(0x3FFF, 0xC90FDAA22168C235);
+#else
 inline constexpr Extended pi = 0xC.90FDAA22168C235p-2L;
 inline constexpr Extended halfPi = 0xC.90FDAA22168C235p-3L;
+#endif
 
 Extended add(Extended x, Extended y);
 Extended sub(Extended x, Extended y);
 Extended mul(Extended x, Extended y);
 Extended div(Extended x, Extended y);
 Extended sqrt(Extended x);
-Extended arctan(Extended x);  // principal value, in radians
+// Both correctly rounded: the extended value nearest to the exact function
+// of the extended argument, in radians.
+Extended arctan(Extended x);  // principal value
 Extended tan(Extended x);
 
 // Stores an extended value in a double (rounded to nearest, ties to even).
@@ -43,5 +61,19 @@ double toDouble(Extended x);
 // the 64-bit result. NaN or a magnitude of 2^63 or more raises EInvalidOp.
 //   2.5 -> 2, 3.5 -> 4, -2.5 -> -2, 4294967297.0 -> 1
 std::int32_t roundPixel(Extended x);
+
+// The fields of the format, for either representation: the sign, the biased
+// exponent (0 for zeros and denormals, 0x7FFF for infinities and NaNs) and
+// the significand with its explicit integer bit.
+struct Parts {
+    bool negative;
+    std::uint16_t biasedExponent;
+    std::uint64_t significand;
+};
+Parts decompose(Extended x);
+Extended compose(Parts parts);
+
+bool isNaN(Extended x);
+bool isInfinite(Extended x);
 
 }  // namespace mirror::ext

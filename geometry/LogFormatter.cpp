@@ -9,20 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "Extended.h"  // refuses a narrower long double with a clear message
+#include "Extended.h"
 
 namespace mirror {
 
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
-
-// The decomposition below reads the x87 extended format directly: a 64-bit
-// significand with an explicit leading bit, then 15 exponent bits and the
-// sign, little-endian.
-static_assert(std::numeric_limits<long double>::digits == 64);
-static_assert(std::numeric_limits<long double>::max_exponent == 16384);
-static_assert(std::endian::native == std::endian::little);
 
 constexpr int reducedDigits = 18;
 
@@ -49,17 +42,12 @@ struct BinaryValue {
     int exponent;
 };
 
-BinaryValue decompose(long double value) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    std::uint64_t significand;
-    std::memcpy(&significand, bytes, sizeof significand);
-    std::uint16_t signAndExponent;
-    std::memcpy(&signAndExponent, bytes + 8, sizeof signAndExponent);
-    const int biased = signAndExponent & 0x7FFF;
+BinaryValue decompose(ext::Extended value) {
+    const ext::Parts parts = ext::decompose(value);
+    const int biased = parts.biasedExponent;
     // Subnormals share the scale of the smallest normal exponent.
     const int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
-    return {significand, exponent};
+    return {parts.significand, exponent};
 }
 
 void appendUnsigned(std::string& out, std::uint64_t value) {
@@ -293,8 +281,8 @@ void LogFormatter::format(std::string& out, std::string_view fmt, std::initializ
                 return;
             }
             // Every 64-bit integer is exact in the 64-bit significand.
-            const long double value =
-                arg.kind == LogArg::Kind::Integer ? static_cast<long double>(arg.integer) : arg.extended;
+            const ext::Extended value =
+                arg.kind == LogArg::Kind::Integer ? static_cast<ext::Extended>(arg.integer) : arg.extended;
             appendFixed(out, value, kind == Directive::Fixed1 ? 1 : 2);
         });
 }
@@ -326,19 +314,19 @@ void LogFormatter::appendInteger(std::string& out, std::int64_t value) {
 //   999999999999999999.5     -> "1E18"   (18 digits reach 10^18)
 //   150000000000000000000    -> "1.5E20"
 //   NaN, +inf, -inf          -> "NAN", "INF", "-INF"
-void LogFormatter::appendFixed(std::string& out, long double value, int decimals) const {
+void LogFormatter::appendFixed(std::string& out, ext::Extended value, int decimals) const {
     if (decimals < 0 || decimals > reducedDigits) {
         throw std::invalid_argument("log fixed notation supports 0 to 18 decimals");
     }
-    if (std::isnan(value)) {
+    const bool negative = ext::decompose(value).negative;
+    if (ext::isNaN(value)) {
         out += "NAN";
         return;
     }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-INF" : "INF";
+    if (ext::isInfinite(value)) {
+        out += negative ? "-INF" : "INF";
         return;
     }
-    const bool negative = std::signbit(value);
     const BinaryValue binary = decompose(value);
 
     const auto appendZero = [&] {

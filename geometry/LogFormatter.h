@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Extended.h"
+
 namespace mirror {
 
 // One argument of a log line: an integer for "%d" or an extended value for
@@ -13,11 +15,11 @@ struct LogArg {
     enum class Kind { Integer, Extended };
     Kind kind;
     std::int64_t integer = 0;
-    long double extended = 0;
+    ext::Extended extended = 0;
 
     LogArg(std::int32_t value) : kind(Kind::Integer), integer(value) {}
     LogArg(std::int64_t value) : kind(Kind::Integer), integer(value) {}
-    LogArg(long double value) : kind(Kind::Extended), extended(value) {}
+    LogArg(ext::Extended value) : kind(Kind::Extended), extended(value) {}
     LogArg(double value) : kind(Kind::Extended), extended(value) {}
 };
 
@@ -47,7 +49,7 @@ public:
 
     // The pieces, appended to out.
     static void appendInteger(std::string& out, std::int64_t value);
-    void appendFixed(std::string& out, long double value, int decimals) const;
+    void appendFixed(std::string& out, ext::Extended value, int decimals) const;
 
 private:
     // A finite nonzero magnitude as digits * 10^exponent with

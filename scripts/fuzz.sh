@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the session fuzzer with Clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) into build-fuzz/ (or $FUZZ_BUILD_DIR) and runs
-# it for the given number of seconds (default 60), starting from the seed
-# corpus in fuzz/corpus/. New inputs go to the build directory's corpus/, a
-# failing input to the build directory as crash-*, leak-*, timeout-* or oom-*.
+# Builds the session fuzzer and the extended-arithmetic fuzzer with Clang
+# (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into build-fuzz/
+# (or $FUZZ_BUILD_DIR), runs the session fuzzer for the given number of
+# seconds (default 60), starting from the seed corpus in fuzz/corpus/, then
+# the software extended type against the x87 for EXTENDED_FUZZ_SECONDS
+# (default 20). New inputs go to the build directory's corpus/ and
+# extended-corpus/, a failing input to the build directory as crash-*, leak-*, timeout-* or oom-*.
 # Further arguments go to the fuzzer, e.g. a crash file to replay it.
 #   scripts/fuzz.sh            # 60 s
 #   scripts/fuzz.sh 600        # 10 min
@@ -29,3 +31,13 @@ mkdir -p "$build_dir/corpus"
 "$build_dir/session_fuzzer" -max_total_time="$seconds" -max_len=512 -len_control=0 -timeout=30 \
   -rss_limit_mb=4096 -entropic_scale_per_exec_time=1 -print_final_stats=1 -artifact_prefix="$build_dir/" \
   "$build_dir/corpus" fuzz/corpus
+
+# Records of an operation byte and two 10-byte operands; 100 to an input.
+mkdir -p "$build_dir/extended-corpus"
+"$build_dir/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
+  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/" "$build_dir/extended-corpus"
+
+# Records of an operation byte and two 10-byte operands, 100 to an input.
+mkdir -p "$build_dir/extended-corpus"
+"$build_dir/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
+  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/" "$build_dir/extended-corpus"

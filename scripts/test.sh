@@ -4,7 +4,9 @@
 #     install and package checks);
 #  2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #  3. the session fuzzer for a bounded time (FUZZ_SECONDS, default 60);
-#  4. the core and its tests cross-built with MinGW-w64 and run under Wine.
+#  4. the core and its tests cross-built with MinGW-w64 and run under Wine;
+#  5. the core and its tests with the software extended type forced on, also
+#     under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,3 +22,5 @@ echo "== session fuzzer, ${FUZZ_SECONDS:-60} s"
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 echo "== core tests built for Windows, run under Wine"
 scripts/windows-test.sh
+echo "== core tests with the software extended type, also under the sanitizers"
+scripts/soft-test.sh

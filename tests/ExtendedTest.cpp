@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <climits>
-#include <cmath>
-#include <limits>
+#include <cstdint>
 
 #include "Extended.h"
+#include "ExtendedPrint.h"
 #include "FloatErrors.h"
 #include "Wrap32.h"
 
 using namespace mirror;
 using ext::Extended;
 
+// These run against whichever representation the build uses: the x87 or
+// the software type.
 namespace {
+
+// 2^exponent, exactly.
+Extended power2(int exponent)
+{
+    return ext::compose({false, static_cast<std::uint16_t>(16383 + exponent), 0x8000000000000000});
+}
+
+const Extended largest = ext::compose({false, 0x7FFE, 0xFFFFFFFFFFFFFFFF});
+const Extended smallestNormal = ext::compose({false, 1, 0x8000000000000000});
 
 struct RoundCase {
     Extended value;
@@ -22,37 +32,44 @@ struct RoundCase {
 TEST(Extended, RoundPixelTiesToEvenAndKeepsLow32Bits)
 {
     const RoundCase cases[] = {
-        {2.5L, 2},
-        {3.5L, 4},
-        {-2.5L, -2},
-        {-3.5L, -4},
-        {0.5L, 0},
-        {-0.5L, 0},
-        {1.5L, 2},
-        {590.5L, 590},
-        {46.5L + 0x1p-58L, 47},  // just above a half: the extended bits decide
-        {46.5L - 0x1p-58L, 46},
-        {-0.49999999999999999995L, 0},
-        {0x1p32L + 1, 1},                  // low 32 bits of the 64-bit integer
-        {0x1p31L, INT_MIN},
-        {-0x1p31L - 1, INT_MAX},
-        {0x1p63L - 1, -1},
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-3.5, -4},
+        {0.5, 0},
+        {-0.5, 0},
+        {1.5, 2},
+        {590.5, 590},
+        {ext::add(46.5, power2(-58)), 47},  // just above a half: the extended bits decide
+        {ext::sub(46.5, power2(-58)), 46},
+        {ext::sub(-0.5, ext::mul(-0.5, power2(-63))), 0},  // -(0.5 - 2^-64)
+        {ext::add(power2(32), 1), 1},  // low 32 bits of the 64-bit integer
+        {power2(31), INT_MIN},
+        {ext::sub(-2147483648.0, 1), INT_MAX},
+        {ext::sub(power2(63), 1), -1},
+        {ext::sub(0.5, power2(-64)), 0},
+        {ext::add(ext::sub(0, power2(63)), 0.5), 0},  // -2^63 + 1/2 ties to -2^63
+        {ext::compose({false, 0, 1}), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ext::roundPixel(c.value), c.expected) << static_cast<double>(c.value);
+        EXPECT_EQ(ext::roundPixel(c.value), c.expected) << describe(c.value);
 }
 
 TEST(Extended, RoundPixelOutsideTheIntegerRangeIsInvalid)
 {
-    const Extended invalid[] = {0x1p63L, -0x1p63L, 0x1p63L - 0.5L, 1e30L, -1e4000L,
-                                std::numeric_limits<Extended>::quiet_NaN()};
+    const Extended invalid[] = {power2(63),
+                                ext::sub(0, power2(63)),
+                                ext::sub(power2(63), 0.5),
+                                1e30,
+                                ext::mul(-1e300, 1e300),
+                                ext::compose({false, 0x7FFF, 0xC000000000000000}),
+                                ext::compose({true, 0x7FFF, 0x8000000000000000})};
     for (const Extended v : invalid)
-        EXPECT_THROW(ext::roundPixel(v), EInvalidOp) << static_cast<double>(v);
+        EXPECT_THROW(ext::roundPixel(v), EInvalidOp) << describe(v);
 }
 
 TEST(Extended, FaultsRaiseTheirErrorsWithTheirMessages)
 {
-    const Extended huge = LDBL_MAX;
     try {
         ext::div(-1, 0);
         FAIL() << "no error";
@@ -67,56 +84,60 @@ TEST(Extended, FaultsRaiseTheirErrorsWithTheirMessages)
         EXPECT_STREQ(e.what(), "Invalid floating point operation");
     }
     try {
-        ext::mul(huge, 2);
+        ext::mul(largest, 2);
         FAIL() << "no error";
     } catch (const EOverflow& e) {
         EXPECT_STREQ(e.what(), "Floating point overflow");
     }
-    EXPECT_THROW(ext::add(huge, huge), EOverflow);
-    EXPECT_THROW(ext::sub(-huge, huge), EOverflow);
-    EXPECT_THROW(ext::div(huge, 0.5L), EOverflow);
+    EXPECT_THROW(ext::add(largest, largest), EOverflow);
+    EXPECT_THROW(ext::sub(ext::sub(0, largest), largest), EOverflow);
+    EXPECT_THROW(ext::div(largest, 0.5), EOverflow);
     EXPECT_THROW(ext::sqrt(-1), EInvalidOp);
-    EXPECT_THROW(ext::toDouble(1e309L), EOverflow);
-    EXPECT_THROW(ext::toDouble(-1e309L), EOverflow);
+    EXPECT_THROW(ext::sqrt(ext::sub(0, smallestNormal)), EInvalidOp);
+    const Extended beyondDouble = ext::mul(1e300, 1e9);
+    EXPECT_THROW(ext::toDouble(beyondDouble), EOverflow);
+    EXPECT_THROW(ext::toDouble(ext::sub(0, beyondDouble)), EOverflow);
 }
 
 TEST(Extended, UnderflowAndInexactPassSilently)
 {
-    EXPECT_EQ(ext::mul(LDBL_MIN, LDBL_MIN), 0.0L);
-    EXPECT_EQ(ext::toDouble(1e-400L), 0.0);
-    EXPECT_EQ(ext::toDouble(static_cast<Extended>(DBL_MAX)), DBL_MAX);
-    EXPECT_EQ(ext::div(1, 3), 1.0L / 3.0L);
+    EXPECT_EQ(ext::mul(smallestNormal, smallestNormal), 0);
+    EXPECT_EQ(ext::toDouble(ext::mul(1e-300, 1e-100)), 0.0);
+    EXPECT_EQ(ext::toDouble(1.7976931348623157e308), 1.7976931348623157e308);
+    EXPECT_EQ(describe(ext::div(1, 3)), describe(ext::compose({false, 0x3FFD, 0xAAAAAAAAAAAAAAAB})));
+    // Gradual underflow: half the smallest normal is a denormal.
+    EXPECT_EQ(describe(ext::div(smallestNormal, 2)), describe(ext::compose({false, 0, 0x4000000000000000})));
 }
 
 TEST(Extended, OperationsRoundToTheExtendedFormat)
 {
     // 1 + 2^-63 is representable in 80 bits but not in a double.
-    EXPECT_EQ(ext::add(1, 0x1p-63L) - 1, 0x1p-63L);
+    EXPECT_EQ(ext::sub(ext::add(1, power2(-63)), 1), power2(-63));
     // 1 + 2^-64 is the exact tie between 1 and 1 + 2^-63: ties to even.
-    EXPECT_EQ(ext::add(1, 0x1p-64L), 1.0L);
-    EXPECT_EQ(ext::add(1 + 0x1p-63L, 0x1p-64L), 1 + 0x1p-62L);
+    EXPECT_EQ(ext::add(1, power2(-64)), 1);
+    EXPECT_EQ(ext::add(ext::add(1, power2(-63)), power2(-64)), ext::add(1, power2(-62)));
     // Storing to a double rounds once more.
-    EXPECT_EQ(ext::toDouble(1 + 0x1p-63L), 1.0);
+    EXPECT_EQ(ext::toDouble(ext::add(1, power2(-63))), 1.0);
 }
 
 TEST(Extended, PiIsTheNearestExtendedValue)
 {
-    EXPECT_EQ(ext::pi, 3.14159265358979323846264338327950288L);
-    EXPECT_EQ(ext::halfPi * 2, ext::pi);
+    EXPECT_EQ(describe(ext::pi), describe(Extended(3.14159265358979323846264338327950288L)));
+    EXPECT_EQ(ext::mul(ext::halfPi, 2), ext::pi);
     // pi = 3.14159265358979323846..., the extended value lies above it.
-    EXPECT_GT(ext::pi, 3.1415926535897932384L);
-    EXPECT_EQ(ext::arctan(1) * 4, ext::pi);
-    EXPECT_EQ(ext::arctan(0), 0.0L);
-    EXPECT_EQ(ext::arctan(-1), -ext::pi / 4);
+    EXPECT_GT(ext::pi, Extended(3.1415926535897932384L));
+    EXPECT_EQ(ext::mul(ext::arctan(1), 4), ext::pi);
+    EXPECT_EQ(ext::arctan(0), 0);
+    EXPECT_EQ(ext::arctan(-1), ext::div(ext::pi, -4));
 }
 
 TEST(Extended, TangentNearARightAngleIsFiniteAndLarge)
 {
     // tan(halfPi) is finite: the extended constant misses the right angle.
     const Extended t = ext::tan(ext::halfPi);
-    EXPECT_TRUE(std::isfinite(t));
-    EXPECT_GT(std::fabs(t), 1e18L);
-    EXPECT_NEAR(static_cast<double>(ext::tan(ext::pi / 4)), 1.0, 1e-18);
+    EXPECT_FALSE(ext::isInfinite(t) || ext::isNaN(t));
+    EXPECT_GT(ext::sub(0, t), 1e18);
+    EXPECT_NEAR(ext::toDouble(ext::tan(ext::div(ext::pi, 4))), 1.0, 1e-18);
 }
 
 // The tangent's argument is reduced with more of pi than the extended
@@ -129,24 +150,29 @@ TEST(Extended, TangentNearARightAngleIsFiniteAndLarge)
 // FPU's own reduction misses by far more.
 TEST(Extended, TangentNearARightAngleKeepsItsDigits)
 {
-    const Extended delta = 0x1p-63L - 0x1.898CC51701B839A2p-64L;
-    const auto expectClose = [](Extended actual, Extended expected) {
-        EXPECT_LE(std::fabs(actual - expected), std::fabs(expected) * 0x1p-59L)
-            << static_cast<double>(actual) << " vs " << static_cast<double>(expected);
+    const Extended delta = ext::sub(power2(-63), Extended(0x1.898CC51701B839A2p-64L));
+    const auto magnitude = [](Extended x) {
+        ext::Parts p = ext::decompose(x);
+        p.negative = false;
+        return ext::compose(p);
     };
-    expectClose(ext::tan(ext::halfPi), -1 / delta);
-    expectClose(ext::tan(-ext::halfPi), 1 / delta);
+    const auto expectClose = [&](Extended actual, Extended expected) {
+        EXPECT_LE(magnitude(ext::sub(actual, expected)), ext::mul(magnitude(expected), power2(-59)))
+            << describe(actual) << " vs " << describe(expected);
+    };
+    expectClose(ext::tan(ext::halfPi), ext::div(-1, delta));
+    expectClose(ext::tan(ext::sub(0, ext::halfPi)), ext::div(1, delta));
     for (int bits = 34; bits <= 63; ++bits) {
         SCOPED_TRACE(bits);
-        const Extended d = std::ldexp(1.0L, -bits);
-        expectClose(ext::tan(ext::halfPi - d), 1 / (d - delta));
-        expectClose(ext::tan(ext::halfPi + d), -1 / (d + delta));
-        expectClose(ext::tan(-ext::halfPi + d), -1 / (d - delta));
+        const Extended d = power2(-bits);
+        expectClose(ext::tan(ext::sub(ext::halfPi, d)), ext::div(1, ext::sub(d, delta)));
+        expectClose(ext::tan(ext::add(ext::halfPi, d)), ext::div(-1, ext::add(d, delta)));
+        expectClose(ext::tan(ext::add(ext::sub(0, ext::halfPi), d)), ext::div(-1, ext::sub(d, delta)));
     }
     // Near multiples of pi the tangent is the small distance itself.
-    expectClose(ext::tan(ext::pi), 2 * delta);
-    expectClose(ext::tan(-ext::pi), -2 * delta);
-    expectClose(ext::tan(2 * ext::pi), 4 * delta);
+    expectClose(ext::tan(ext::pi), ext::mul(2, delta));
+    expectClose(ext::tan(ext::sub(0, ext::pi)), ext::mul(-2, delta));
+    expectClose(ext::tan(ext::mul(2, ext::pi)), ext::mul(4, delta));
 }
 
 TEST(Wrap32, WrapsLikeTwosComplementRegisters)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ExtendedPrint.h"
+
 namespace mirror {
 
 struct LogFormatterInternals {
@@ -27,7 +29,7 @@ namespace {
 
 using Internals = LogFormatterInternals;
 
-std::string fixed(long double value, int decimals, const std::string& separator = ".") {
+std::string fixed(ext::Extended value, int decimals, const std::string& separator = ".") {
     const LogFormatter formatter(separator);
     std::string out;
     formatter.appendFixed(out, value, decimals);
@@ -39,7 +41,7 @@ std::string fixed(long double value, int decimals, const std::string& separator 
 // exponent as integers): an 18-digit ROUND_HALF_EVEN context, then
 // quantize with ROUND_HALF_UP. Hex literals give long doubles exactly.
 struct FixedCase {
-    long double value;
+    ext::Extended value;
     int decimals;
     const char* expected;
 };
@@ -104,13 +106,13 @@ TEST(LogFormatterTest, FixedRoundsTheEighteenDigitFormHalfAwayFromZero) {
         {0x9392ee8e921d5cfap-124L, 18, "0.000000000000000000"},
         {-0x9392ee8e921d5cfap-124L, 18, "0.000000000000000000"},
         {0x1p-67L, 18, "0.000000000000000000"},
-        {std::numeric_limits<long double>::min(), 2, "0.00"},
-        {std::numeric_limits<long double>::denorm_min(), 2, "0.00"},
-        {-std::numeric_limits<long double>::denorm_min(), 18, "0.000000000000000000"},
+        {ext::compose({false, 1, 0x8000000000000000}), 2, "0.00"},
+        {ext::compose({false, 0, 1}), 2, "0.00"},
+        {ext::compose({true, 0, 1}), 18, "0.000000000000000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fixed(c.value, c.decimals), c.expected)
-            << "value " << static_cast<double>(c.value) << " decimals " << c.decimals;
+            << "value " << describe(c.value) << " decimals " << c.decimals;
     }
 }
 
@@ -129,20 +131,19 @@ TEST(LogFormatterTest, ScientificFromTenToTheEighteen) {
         {9999999999999999985.0L, 2, "9.99999999999999998E18"},
         {0x1p126L, 2, "8.50705917302346159E37"},
         {0x1p127L, 2, "1.70141183460469232E38"},
-        {std::numeric_limits<long double>::max(), 2, "1.18973149535723177E4932"},
-        {-std::numeric_limits<long double>::max(), 1, "-1.18973149535723177E4932"},
+        {ext::compose({false, 0x7FFE, 0xFFFFFFFFFFFFFFFF}), 2, "1.18973149535723177E4932"},
+        {ext::compose({true, 0x7FFE, 0xFFFFFFFFFFFFFFFF}), 1, "-1.18973149535723177E4932"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fixed(c.value, c.decimals), c.expected) << "value " << static_cast<double>(c.value);
+        EXPECT_EQ(fixed(c.value, c.decimals), c.expected) << "value " << describe(c.value);
     }
 }
 
 TEST(LogFormatterTest, NonFiniteValuesAndDecimalRange) {
-    const long double inf = std::numeric_limits<long double>::infinity();
-    EXPECT_EQ(fixed(std::numeric_limits<long double>::quiet_NaN(), 2), "NAN");
-    EXPECT_EQ(fixed(-std::numeric_limits<long double>::quiet_NaN(), 1), "NAN");
-    EXPECT_EQ(fixed(inf, 2), "INF");
-    EXPECT_EQ(fixed(-inf, 2), "-INF");
+    EXPECT_EQ(fixed(ext::compose({false, 0x7FFF, 0xC000000000000000}), 2), "NAN");
+    EXPECT_EQ(fixed(ext::compose({true, 0x7FFF, 0xC000000000000000}), 1), "NAN");
+    EXPECT_EQ(fixed(ext::compose({false, 0x7FFF, 0x8000000000000000}), 2), "INF");
+    EXPECT_EQ(fixed(ext::compose({true, 0x7FFF, 0x8000000000000000}), 2), "-INF");
     EXPECT_THROW(fixed(1.0L, -1), std::invalid_argument);
     EXPECT_THROW(fixed(1.0L, 19), std::invalid_argument);
 }
@@ -169,7 +170,7 @@ TEST(LogFormatterTest, Integers) {
 TEST(LogFormatterTest, DecimalSeparators) {
     const struct {
         const char* separator;
-        long double value;
+        ext::Extended value;
         const char* expected;
     } cases[] = {
         {",", 482.625, "482,63"},
@@ -203,7 +204,7 @@ TEST(LogFormatterTest, FormatsWholeLines) {
     const LogFormatter formatter;
     EXPECT_EQ(formatter.format("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f", {400, 204, 200, 486.96}),
               "     X = (-1/400)Y^2 + (204/200)Y + 486.96");
-    EXPECT_EQ(formatter.format("     Slope is %.2f, angle from vertical is %.1f\u00B0", {0.25, 14.0362434679264774L}),
+    EXPECT_EQ(formatter.format("     Slope is %.2f, angle from vertical is %.1f\u00B0", {0.25, ext::Extended(14.0362434679264774L)}),
               "     Slope is 0.25, angle from vertical is 14.0\u00B0");
     EXPECT_EQ(formatter.format("%d%% of %d rays, %.1f%%", {75, 4, -75.96}), "75% of 4 rays, -76.0%");
     EXPECT_EQ(formatter.format("%.2f and %.1f", {7, std::numeric_limits<std::int32_t>::min()}),
@@ -251,7 +252,7 @@ TEST(LogFormatterTest, IgnoresTheCLocale) {
         GTEST_SKIP() << "none of de_DE.UTF-8, C.UTF-8 and German_Germany.1252 is installed";
     }
     EXPECT_EQ(LogFormatter().format("%.2f|%.1f|%d", {482.625, -75.96, -1234567}), "482.63|-76.0|-1234567");
-    EXPECT_EQ(LogFormatter(",").format("%.2f", {-204 * 0x1p58L}), "-5,87989967349491958E19");
+    EXPECT_EQ(LogFormatter(",").format("%.2f", {ext::Extended(-204 * 0x1p58L)}), "-5,87989967349491958E19");
     EXPECT_EQ(LogFormatter("\u066B").format("%.2f", {0.125}), "0\u066B" "13");
 }
 
