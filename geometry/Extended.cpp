@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CorrectlyRounded.h"
 #include "FloatErrors.h"
 #include "Wrap32.h"
 
@@ -63,14 +64,6 @@ double toDouble(Extended x)
     return stored;
 }
 
-std::int32_t roundPixel(Extended x)
-{
-    std::int64_t rounded;
-    if (!soft::roundToInteger(x, rounded))
-        throw EInvalidOp();
-    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
-}
-
 Parts decompose(Extended x)
 {
     return {(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()};
@@ -80,26 +73,6 @@ Extended compose(Parts parts)
 {
     return soft::SoftExtended::fromBits(static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent),
                                         parts.significand);
-}
-
-Extended arctan(Extended x)
-{
-    long double v;
-    const Parts p = decompose(x);
-    const auto se = static_cast<std::uint16_t>((p.negative ? 0x8000 : 0) | p.biasedExponent);
-    std::memcpy(&v, &p.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &se, 2);
-    return Extended(std::atan(v));
-}
-
-Extended tan(Extended x)
-{
-    long double v;
-    const Parts p = decompose(x);
-    const auto se = static_cast<std::uint16_t>((p.negative ? 0x8000 : 0) | p.biasedExponent);
-    std::memcpy(&v, &p.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &se, 2);
-    return checked(Extended(std::tan(v)), x, 0);
 }
 
 bool isNaN(Extended x) { return soft::isNaN(x); }
@@ -136,21 +109,6 @@ double toDouble(Extended x)
     return stored;
 }
 
-std::int32_t roundPixel(Extended x)
-{
-    if (std::isnan(x) || !(std::fabs(x) < 0x1p63L))
-        throw EInvalidOp();
-    // The fraction x - floor(x) is exact for any extended value.
-    Extended whole = std::floor(x);
-    const Extended fraction = x - whole;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0))
-        whole += 1;
-    if (whole >= 0x1p63L)  // 2^63 - 0.5 rounds up out of the 64-bit range
-        throw EInvalidOp();
-    const auto rounded = static_cast<std::int64_t>(whole);
-    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
-}
-
 // The x87 format in memory: the significand, then sign and exponent,
 // little-endian.
 Parts decompose(Extended x)
@@ -174,23 +132,52 @@ Extended compose(Parts parts)
 bool isNaN(Extended x) { return std::isnan(x); }
 bool isInfinite(Extended x) { return std::isinf(x); }
 
-// The C library's extended arctan is accurate to the last bit.
-Extended arctan(Extended x) { return std::atan(x); }
+#endif
 
-Extended tan(Extended x)
+namespace {
+
+Extended fromSoft(soft::SoftExtended x)
 {
-    if (!(std::fabs(x) < 0x1p30L))
-        return checked(std::tan(x), x, 0);
-    constexpr Extended twoOverPi = 0.636619772367581343075535053490057448L;
-    constexpr Extended p1 = 0x6487ED51p-30L;
-    constexpr Extended p2 = 0x85A308Dp-61L;
-    constexpr Extended p3 = 0xC4C6628B80DC1CD1p-127L;
-    const Extended n = std::nearbyint(x * twoOverPi);
-    const Extended r = ((x - n * p1) - n * p2) - n * p3;
-    const Extended t = std::tan(r);
-    return std::fmod(n, 2.0L) == 0 ? t : checked(-1 / t, x, 0);
+    return compose({(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()});
 }
 
-#endif
+}  // namespace
+
+// The integer rounding works on the fields, the same in both
+// representations (and quicker than floor and fmod on the x87).
+std::int32_t roundPixel(Extended x)
+{
+    std::int64_t rounded;
+    if (!soft::roundToInteger(soft::SoftExtended(x), rounded))
+        throw EInvalidOp();
+    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
+}
+
+// Correctly rounded in both representations by the same integer code.
+// A ray asks for the arctan of its slope four times (the tangent's angle,
+// the angle of incidence twice, the reflected slope) between those of the
+// normal and the reflected ray: the last two results are kept, per thread.
+Extended arctan(Extended x)
+{
+    struct Recent {
+        soft::SoftExtended argument;
+        soft::SoftExtended result;
+        bool filled;
+    };
+    thread_local Recent recent[2] = {};
+    thread_local int oldest = 0;
+    const soft::SoftExtended argument(x);
+    for (const Recent& r : recent) {
+        if (r.filled && r.argument.signExponent() == argument.signExponent() &&
+            r.argument.significand() == argument.significand())
+            return fromSoft(r.result);
+    }
+    const soft::SoftExtended result = soft::arctan(argument);
+    recent[oldest] = {argument, result, true};
+    oldest = 1 - oldest;
+    return fromSoft(result);
+}
+
+Extended tan(Extended x) { return checked(fromSoft(soft::tan(soft::SoftExtended(x))), x, 0); }
 
 }  // namespace mirror::ext

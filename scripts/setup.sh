@@ -12,7 +12,7 @@ packages=(
   qt6-svg-dev desktop-file-utils appstream dpkg-dev x11-utils  # icon, install and package tests
   clang libclang-rt-dev clang-format  # libFuzzer for scripts/fuzz.sh, the format check
   xclip openbox  # clipboard and window manager for scripts/xvfb-abuse-test.sh
-  python3-mpmath  # the exact reference model of the expected logs
+  python3-mpmath  # the exact reference model of the expected logs, the arctan and tangent table of the core tests
   libpng-dev man-db  # tovanel-render: its PNG images, its manual page in the install test
 )
 

@@ -6,7 +6,8 @@
 #  3. the session fuzzer for a bounded time (FUZZ_SECONDS, default 60);
 #  4. the core and its tests cross-built with MinGW-w64 and run under Wine;
 #  5. the core and its tests with the software extended type forced on, also
-#     under the sanitizers.
+#     under the sanitizers;
+#  6. the core and its tests cross-built for arm64 and run under QEMU.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,3 +25,5 @@ echo "== core tests built for Windows, run under Wine"
 scripts/windows-test.sh
 echo "== core tests with the software extended type, also under the sanitizers"
 scripts/soft-test.sh
+echo "== core tests built for arm64, run under QEMU"
+scripts/arm64-test.sh

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CorrectlyRounded.h"
+#include "Extended.h"
+#include "ExtendedPrint.h"
+#include "FloatErrors.h"
+
+using namespace mirror;
+using ext::Extended;
+
+namespace {
+
+Extended fromField(const std::string& field)
+{
+    const std::uint64_t se = std::stoull(field.substr(0, 4), nullptr, 16);
+    const std::uint64_t sig = std::stoull(field.substr(5), nullptr, 16);
+    return ext::compose({(se & 0x8000) != 0, static_cast<std::uint16_t>(se & 0x7FFF), sig});
+}
+
+// The table tests/reference/trig_reference.py wrote at build time (mpmath,
+// 300 bits, rounded once); TOVANEL_TRIG_REFERENCE names a longer one.
+std::string referencePath()
+{
+    const char* path = std::getenv("TOVANEL_TRIG_REFERENCE");
+    return path != nullptr ? path : TRIG_REFERENCE_FILE;
+}
+
+TEST(CorrectlyRounded, ArctanAndTangentAreTheNearestExtendedValues)
+{
+    std::ifstream in(referencePath());
+    ASSERT_TRUE(in) << referencePath();
+    std::string name;
+    std::string argument;
+    std::string expected;
+    long checked[2] = {0, 0};
+    int wrong = 0;
+    while (in >> name >> argument >> expected) {
+        const bool isTan = name == "tan";
+        const Extended x = fromField(argument);
+        const Extended actual = isTan ? ext::tan(x) : ext::arctan(x);
+        ++checked[isTan ? 1 : 0];
+        if (describe(actual) != describe(fromField(expected)) && wrong++ < 20)
+            ADD_FAILURE() << name << "(" << describe(x) << ") = " << describe(actual) << ", nearest "
+                          << describe(fromField(expected));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(checked[0], 0);
+    EXPECT_GT(checked[1], 0);
+    std::printf("arctan: %ld arguments, tan: %ld arguments, %d wrong\n", checked[0], checked[1], wrong);
+}
+
+TEST(CorrectlyRounded, SpecialArguments)
+{
+    const Extended inf = ext::compose({false, 0x7FFF, 0x8000000000000000});
+    const Extended minusInf = ext::compose({true, 0x7FFF, 0x8000000000000000});
+    const Extended minusZero = ext::compose({true, 0, 0});
+    const Extended denormal = ext::compose({true, 0, 0x123});
+    const Extended quietNaN = ext::compose({false, 0x7FFF, 0xC000000000000001});
+    const Extended signallingNaN = ext::compose({false, 0x7FFF, 0x8000000000000001});
+    EXPECT_EQ(describe(ext::arctan(inf)), describe(ext::halfPi));
+    EXPECT_EQ(describe(ext::arctan(minusInf)), describe(ext::sub(0, ext::halfPi)));
+    EXPECT_EQ(describe(ext::arctan(minusZero)), describe(minusZero));
+    EXPECT_EQ(describe(ext::tan(minusZero)), describe(minusZero));
+    EXPECT_EQ(describe(ext::arctan(denormal)), describe(denormal));
+    EXPECT_EQ(describe(ext::tan(denormal)), describe(denormal));
+    EXPECT_EQ(describe(ext::arctan(quietNaN)), describe(quietNaN));
+    EXPECT_EQ(describe(ext::arctan(signallingNaN)), describe(quietNaN));
+    EXPECT_EQ(describe(ext::tan(signallingNaN)), describe(quietNaN));
+    // The tangent of an infinity is invalid, as the FPU's.
+    EXPECT_THROW(ext::tan(inf), EInvalidOp);
+    EXPECT_THROW(ext::tan(minusInf), EInvalidOp);
+}
+
+}  // namespace
