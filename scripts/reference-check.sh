@@ -18,5 +18,7 @@ mkdir -p "$out/sessions"
 "$python" tests/reference/mirror_log.py "$out" >/dev/null
 "$python" tests/reference/session_replay.py tests/data/sessions "$out/sessions" >/dev/null
 cp tests/data/sessions/*.script "$out/sessions/"
-diff -r tests/data "$out"
+# The arctan and tangent cases come from their own search
+# (tests/reference/trig_hard_search.py) and are checked by the core tests.
+diff -r -x trig_hard_cases.txt tests/data "$out"
 echo "reference-check: the expected logs regenerate identically"
