@@ -8,12 +8,17 @@ import { newWindowPage } from "./browser.mjs";
 function holdAnimationFrames() {
   const realRequest = window.requestAnimationFrame.bind(window);
   const waiting = [];
+  let held = true;
   window.requestAnimationFrame = (callback) => {
+    if (!held)
+      return realRequest(callback);
     waiting.push(callback);
     return waiting.length;
   };
   window.__frames = {
     waiting: () => waiting.length,
+    // From now on the frames come as the browser makes them.
+    letGo: () => { held = false; },
     release: () => new Promise((done) => {
       const callbacks = waiting.splice(0);
       realRequest((time) => {
@@ -61,6 +66,10 @@ export async function afterNextPaint(page) {
 
 export async function releaseFrames(page) {
   return page.evaluate(() => window.__frames.release());
+}
+
+export async function letFramesGo(page) {
+  await page.evaluate(() => window.__frames.letGo());
 }
 
 export async function waitingFrames(page) {
