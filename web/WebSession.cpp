@@ -7,20 +7,11 @@ WebSession::WebSession(std::int32_t width, std::int32_t height)
     copyPixels();
 }
 
-bool WebSession::activate()
-{
-    return failed(session.activate());
-}
+bool WebSession::activate() { return failed(session.activate()); }
 
-bool WebSession::click(std::int32_t y)
-{
-    return failed(session.click(y));
-}
+bool WebSession::click(std::int32_t y) { return failed(session.click(y)); }
 
-bool WebSession::newParabola()
-{
-    return failed(session.newParabola());
-}
+bool WebSession::newParabola() { return failed(session.newParabola()); }
 
 bool WebSession::paint()
 {

@@ -14,10 +14,7 @@ namespace {
 
 std::unique_ptr<WebSession> page;
 
-std::string_view text(const char* bytes, std::int32_t length)
-{
-    return {bytes, static_cast<std::size_t>(length)};
-}
+std::string_view text(const char* bytes, std::int32_t length) { return {bytes, static_cast<std::size_t>(length)}; }
 
 }  // namespace
 
