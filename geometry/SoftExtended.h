@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // The x87 80-bit extended format in integer arithmetic, for machines whose
-// long double is something else (arm64's is binary128, MSVC's a double).
+// long double is something else (arm64's is binary128). It needs the
+// compiler's unsigned __int128 (GCC and Clang on 64-bit targets).
 //
 // A value is a sign, a 15-bit biased exponent e and a 64-bit significand m
 // with an explicit integer bit, as the x87 keeps it:

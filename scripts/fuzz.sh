@@ -36,8 +36,3 @@ mkdir -p "$build_dir/corpus"
 mkdir -p "$build_dir/extended-corpus"
 "$build_dir/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
   -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/" "$build_dir/extended-corpus"
-
-# Records of an operation byte and two 10-byte operands, 100 to an input.
-mkdir -p "$build_dir/extended-corpus"
-"$build_dir/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
-  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/" "$build_dir/extended-corpus"
