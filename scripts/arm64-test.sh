@@ -44,7 +44,7 @@ fi
 
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DTOVANEL_BUILD_UI=OFF -DTOVANEL_BUILD_BENCH=OFF \
+  -DTOVANEL_BUILD_UI=OFF -DTOVANEL_BUILD_BENCH=OFF -DTOVANEL_BUILD_RENDER=OFF \
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
 cmake --build "$build_dir" --parallel "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs"

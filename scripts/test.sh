@@ -7,7 +7,8 @@
 #  4. the core and its tests cross-built with MinGW-w64 and run under Wine;
 #  5. the core and its tests with the software extended type forced on, also
 #     under the sanitizers;
-#  6. the core and its tests cross-built for arm64 and run under QEMU.
+#  6. the core and its tests cross-built for arm64 and run under QEMU;
+#  7. the web page built with Emscripten, in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -27,3 +28,5 @@ echo "== core tests with the software extended type, also under the sanitizers"
 scripts/soft-test.sh
 echo "== core tests built for arm64, run under QEMU"
 scripts/arm64-test.sh
+echo "== the web page in headless Chromium"
+scripts/web-test.sh

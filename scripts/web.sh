@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The window as a static web page, built with Debian's Emscripten:
+#   scripts/web.sh --build    builds the site into build-web/ (or $WEB_SITE_DIR)
+#   scripts/web.sh            builds it and serves it on http://127.0.0.1:8080/
+# The site is index.html, tovanel.js and tovanel.wasm; any static server can
+# host the folder. Installs the Debian packages it needs where any is missing
+# (with apt-get as root, or through sudo). The CMake tree is build-wasm/ (or
+# $WASM_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+serve=1
+case "${1:-}" in
+  --build) serve=0 ;;
+  "") ;;
+  *) echo "usage: $0 [--build]" >&2; exit 2 ;;
+esac
+
+packages=(emscripten cmake make python3)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+  else
+    as_root=(sudo)
+  fi
+  "${as_root[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's Emscripten finds its JavaScript tools (acorn and friends) in
+# Debian's Node.js module folder, which a Node.js from elsewhere does not search.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+site_dir="${WEB_SITE_DIR:-build-web}"
+mkdir -p "$site_dir"
+site_dir=$(cd "$site_dir" && pwd)
+build_dir="${WASM_BUILD_DIR:-build-wasm}"
+emcmake cmake -S web -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTOVANEL_WEB_SITE_DIR="$site_dir" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"
+echo "Site built in $site_dir: $(cd "$site_dir" && ls | tr '\n' ' ')"
+
+if [ "$serve" -eq 1 ]; then
+  echo "Serving on http://127.0.0.1:8080/ (Ctrl+C stops)"
+  exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$site_dir"
+fi

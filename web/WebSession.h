@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MirrorSession.h"
+#include "RasterCanvas.h"
+#include "TextLog.h"
+
+// The page's session: the window's event rules over a raster the size of the
+// drawing and a log kept as one text, in the form a browser takes them.
+//
+// Each event returns whether it failed; the text to report is then
+// failureText(). A repaint that an event asks for is only noted: the page
+// asks takeRepaintRequest() after each event and paints in its next frame,
+// once however often it was asked.
+class WebSession {
+public:
+    WebSession(std::int32_t width, std::int32_t height);
+
+    bool activate();
+    bool click(std::int32_t y);
+    bool newParabola();
+    // The paint pass; the picture is then ready in rgba() whether or not it
+    // failed, with what was drawn before the fault.
+    bool paint();
+
+    void setFocalText(std::string_view text) { session.setFocalText(text); }
+    std::int32_t focalLength() const { return session.focalLength(); }
+    void setShowLines(int itemIndex) { session.setShowLines(itemIndex); }
+    void setTangent(bool on) { session.setTangent(on); }
+    void setVerbose(bool on) { session.setVerbose(on); }
+    void setDecimalSymbol(std::string_view symbol) { session.setDecimalSymbol(symbol); }
+    const std::string& decimalSeparator() const { return session.decimalSeparator(); }
+    void userActed() { session.userActed(); }
+
+    bool takeRepaintRequest();
+    const std::string& failureText() const { return failure; }
+    const std::string& logText() const { return log.text(); }
+
+    // What the last paint drew: the model's focal length and the rays.
+    std::int32_t drawnFocalLength() const { return session.scene().model().focus; }
+    std::int32_t rayCount() const { return session.scene().rays().count(); }
+
+    // The raster as the browser's ImageData holds it: R, G, B, A bytes.
+    const std::uint8_t* rgba() const { return rgbaPixels.data(); }
+    std::int32_t width() const { return raster.width(); }
+    std::int32_t height() const { return raster.height(); }
+
+private:
+    bool failed(const std::optional<mirror::Failure>& result);
+    void copyPixels();
+
+    mirror::RasterCanvas raster;
+    mirror::TextLog log;
+    mirror::MirrorSession session;
+    bool repaintRequested = false;
+    std::string failure;
+    std::vector<std::uint8_t> rgbaPixels;
+};

@@ -1,0 +1,61 @@
+// The functions the page calls: one session for the page's one drawing.
+// Strings go in as UTF-8 bytes with their length and come out as a pointer
+// into the session's memory, valid until the next call.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "WebSession.h"
+
+namespace {
+
+std::unique_ptr<WebSession> page;
+
+std::string_view text(const char* bytes, std::int32_t length) { return {bytes, static_cast<std::size_t>(length)}; }
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void tovanel_create(std::int32_t width, std::int32_t height)
+{
+    page = std::make_unique<WebSession>(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE int tovanel_activate() { return page->activate(); }
+EMSCRIPTEN_KEEPALIVE int tovanel_click(std::int32_t y) { return page->click(y); }
+EMSCRIPTEN_KEEPALIVE int tovanel_new_parabola() { return page->newParabola(); }
+EMSCRIPTEN_KEEPALIVE int tovanel_paint() { return page->paint(); }
+EMSCRIPTEN_KEEPALIVE void tovanel_user_acted() { page->userActed(); }
+EMSCRIPTEN_KEEPALIVE int tovanel_take_repaint_request() { return page->takeRepaintRequest(); }
+
+EMSCRIPTEN_KEEPALIVE void tovanel_set_focal_text(const char* bytes, std::int32_t length)
+{
+    page->setFocalText(text(bytes, length));
+}
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_focal_length() { return page->focalLength(); }
+EMSCRIPTEN_KEEPALIVE void tovanel_set_show_lines(int itemIndex) { page->setShowLines(itemIndex); }
+EMSCRIPTEN_KEEPALIVE void tovanel_set_tangent(int on) { page->setTangent(on != 0); }
+EMSCRIPTEN_KEEPALIVE void tovanel_set_verbose(int on) { page->setVerbose(on != 0); }
+
+EMSCRIPTEN_KEEPALIVE void tovanel_set_decimal_symbol(const char* bytes, std::int32_t length)
+{
+    page->setDecimalSymbol(text(bytes, length));
+}
+EMSCRIPTEN_KEEPALIVE const char* tovanel_decimal_separator() { return page->decimalSeparator().c_str(); }
+
+EMSCRIPTEN_KEEPALIVE const char* tovanel_failure_text() { return page->failureText().c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* tovanel_log_text() { return page->logText().data(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_log_size() { return static_cast<std::int32_t>(page->logText().size()); }
+
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_drawn_focal_length() { return page->drawnFocalLength(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_ray_count() { return page->rayCount(); }
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tovanel_pixels() { return page->rgba(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_width() { return page->width(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_height() { return page->height(); }
+
+}  // extern "C"

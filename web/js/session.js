@@ -1,0 +1,64 @@
+// The window's event rules, compiled from the core: one MirrorSession over a
+// raster of the drawing's size and a log kept as one text. Every event that
+// can fail returns the text to report, or null.
+class Session {
+  constructor(width, height) {
+    Module._tovanel_create(width, height);
+    this.width = width;
+    this.height = height;
+    this.decoder = new TextDecoder();
+  }
+
+  // A string handed to the core as UTF-8 bytes for the length of one call.
+  static withBytes(text, call) {
+    const size = lengthBytesUTF8(text);
+    const bytes = Module._malloc(size + 1);
+    try {
+      stringToUTF8(text, bytes, size + 1);
+      return call(bytes, size);
+    } finally {
+      Module._free(bytes);
+    }
+  }
+
+  static failure(failed) {
+    return failed ? UTF8ToString(Module._tovanel_failure_text()) : null;
+  }
+
+  activate() { return Session.failure(Module._tovanel_activate()); }
+  click(row) { return Session.failure(Module._tovanel_click(row | 0)); }
+  newParabola() { return Session.failure(Module._tovanel_new_parabola()); }
+  paint() { return Session.failure(Module._tovanel_paint()); }
+  userActed() { Module._tovanel_user_acted(); }
+  // Whether an event since the last call asked for a repaint.
+  takeRepaintRequest() { return Module._tovanel_take_repaint_request() !== 0; }
+
+  // The focal-length control's text, read with the control's rule.
+  setFocalText(text) { Session.withBytes(text, (bytes, size) => Module._tovanel_set_focal_text(bytes, size)); }
+  focalLength() { return Module._tovanel_focal_length(); }
+
+  setShowLines(itemIndex) { Module._tovanel_set_show_lines(itemIndex); }
+  setTangent(on) { Module._tovanel_set_tangent(on ? 1 : 0); }
+  setVerbose(on) { Module._tovanel_set_verbose(on ? 1 : 0); }
+
+  setDecimalSymbol(symbol) {
+    Session.withBytes(symbol, (bytes, size) => Module._tovanel_set_decimal_symbol(bytes, size));
+  }
+  decimalSeparator() { return UTF8ToString(Module._tovanel_decimal_separator()); }
+
+  logText() {
+    const start = Module._tovanel_log_text();
+    return this.decoder.decode(HEAPU8.subarray(start, start + Module._tovanel_log_size()));
+  }
+
+  // The focal length and the number of rays of the last paint.
+  drawnFocalLength() { return Module._tovanel_drawn_focal_length(); }
+  rayCount() { return Module._tovanel_ray_count(); }
+
+  // The raster as image data; a view of the core's memory, to be drawn at once.
+  image() {
+    const size = this.width * this.height * 4;
+    return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, Module._tovanel_pixels(), size),
+                         this.width, this.height);
+  }
+}
