@@ -20,6 +20,9 @@ ReducedDecimal reduce(long double value) {
 // 18-digit round-half-even. Both sides of each end of the 128-bit range
 // are here, so each path is reached.
 TEST(DecimalReduction, TableOfExtendedValues) {
+    // The cases are written as long double values in the x87 format.
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
     using Limits = std::numeric_limits<long double>;
     const struct {
         long double value;

@@ -183,6 +183,9 @@ std::vector<long double> sideBySideValues() {
 // reduceByToChars is the platform's exact reduction here: it must give the
 // digits that the expansion of every decimal digit gives.
 TEST(ExactReduction, ToCharsAgreesWithTheDecimalExpansion) {
+    // The cases are written as long double values in the x87 format.
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
     const std::vector<long double> values = sideBySideValues();
     for (const long double value : values) {
         const BinaryValue binary = decompose(value);
@@ -207,6 +210,9 @@ private:
 
 // The log rounds to nearest whatever the floating-point rounding mode is.
 TEST(ExactReduction, ToCharsIgnoresTheRoundingMode) {
+    // The cases are written as long double values in the x87 format.
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
     const RoundingGuard guard;
     const long double values[] = {0.1L, 2.0L / 3.0L, 1e-20L, 1e100L, std::numeric_limits<long double>::max()};
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {

@@ -12,6 +12,9 @@ namespace mirror {
 namespace {
 
 TEST(ExtendedDecomposition, FieldsOfKnownValues) {
+    // The cases are written as long double values in the x87 format.
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
     using Limits = std::numeric_limits<long double>;
     const struct {
         long double value;
@@ -45,6 +48,9 @@ TEST(ExtendedDecomposition, FieldsOfKnownValues) {
 // significand * 2^exponent gives back the magnitude, for random bit
 // patterns of every exponent, normal and subnormal, of both signs.
 TEST(ExtendedDecomposition, RebuildsTheMagnitude) {
+    // The cases are written as long double values in the x87 format.
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not the x87 extended format here";
     std::mt19937_64 random(4242);
     for (int i = 0; i < 20000; ++i) {
         std::uint64_t significand = random();
