@@ -96,12 +96,12 @@ vertexH=$((drawW - 10))
 axisK=$((drawH / 2))
 
 # The caption of an error box: the executable's name without directory, cut
-# at its first ".", first character upper case, the rest lower case.
+# at its first ".", the first character as it is, the rest lower case.
 name=$(basename "$program")
 name=${name%%.*}
 first=${name:0:1}
 rest=${name:1}
-title="${first^^}${rest,,}"
+title="${first}${rest,,}"
 title_re=$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')
 
 # A tall screen, so that the cursor can stand far above and below the drawing.
