@@ -22,6 +22,7 @@
 
 #include "AccessibleControls.h"
 #include "ErrorReport.h"
+#include "Memo.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
@@ -124,7 +125,7 @@ void TForm1::createControls(QWidget* clientArea)
     Label2->setGeometry(24, 32, 71, 16);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Memo2 = new QPlainTextEdit(clientArea);
+    Memo2 = new Memo(clientArea);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setGeometry(632, 24, 337, 241);
     Memo2->setPlainText(description.join(u'\n'));
@@ -185,7 +186,7 @@ void TForm1::createControls(QWidget* clientArea)
     Verbose->setGeometry(352, 104, 201, 17);
     Verbose->setChecked(true);
 
-    Memo1 = new QPlainTextEdit(clientArea);
+    Memo1 = new Memo(clientArea);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(640, 288, 337, 257);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
