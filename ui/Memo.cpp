@@ -1,7 +1,11 @@
 #include "Memo.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
+
+#include "AltKey.h"
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -40,4 +44,13 @@ void Memo::insertFromMimeData(const QMimeData* source)
     cursor.insertText(text);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void Memo::keyPressEvent(QKeyEvent* event)
+{
+    if (AltKey::isAccessKey(event)) {
+        QApplication::beep();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

@@ -14,6 +14,7 @@ class QMimeData;
 // length (a quarter of a second for 40,000 characters, 13 s for 400,000),
 // and a clipboard may hold megabytes. The spin edit's line edit truncates
 // its pastes in the same way, at 32,767 characters.
+// Alt with a character key types nothing (AltKey).
 class Memo : public QPlainTextEdit {
     Q_OBJECT
 
@@ -28,4 +29,5 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include "AltKey.h"
+
 namespace {
 
 int digitValue(QChar c, int base)
@@ -123,6 +125,10 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
         return;
     default:
         break;
+    }
+    if (AltKey::isAccessKey(event)) {
+        QApplication::beep();
+        return;
     }
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!shortcut && !typable(event->text())) {

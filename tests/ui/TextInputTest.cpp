@@ -12,7 +12,7 @@
 #include "SpinEdit.h"
 #include "TForm1.h"
 
-// What the user pastes into the window's three text controls: the
+// What the user pastes and types into the window's three text controls: the
 // two memos and the spin edit.
 namespace {
 
@@ -108,6 +108,8 @@ class TextInputTest : public QObject {
 private Q_SLOTS:
     void paste_data();
     void paste();
+    void altKeysTypeNothing_data();
+    void altKeysTypeNothing();
 };
 
 void TextInputTest::paste_data()
@@ -171,6 +173,52 @@ void TextInputTest::paste()
         QCOMPARE(memo->toPlainText(), before + content.memoInserts);
     else
         QCOMPARE(form.SpinEdit1->text(), before + content.spinInserts);
+}
+
+void TextInputTest::altKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("typed");
+
+    for (const char* control : {"Memo1", "Memo2", "SpinEdit1"}) {
+        QTest::addRow("%s, Alt+A", control) << control << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                            << "";
+        QTest::addRow("%s, Alt+Shift+A", control)
+            << control << int(Qt::Key_A) << (Qt::AltModifier | Qt::ShiftModifier) << "";
+        QTest::addRow("%s, Alt+7", control) << control << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                            << "";
+        QTest::addRow("%s, Alt+keypad 7", control)
+            << control << int(Qt::Key_7) << (Qt::AltModifier | Qt::KeypadModifier) << "";
+        QTest::addRow("%s, Alt+minus", control)
+            << control << int(Qt::Key_Minus) << Qt::KeyboardModifiers(Qt::AltModifier) << "";
+        // Without Alt the same keys type.
+        QTest::addRow("%s, 7", control) << control << int(Qt::Key_7) << Qt::KeyboardModifiers() << "7";
+        QTest::addRow("%s, minus", control) << control << int(Qt::Key_Minus) << Qt::KeyboardModifiers() << "-";
+    }
+}
+
+void TextInputTest::altKeysTypeNothing()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, typed);
+
+    TForm1 form;
+    form.setErrorReporter([](const QString&, const QString&) {});
+    auto* memo = form.findChild<QPlainTextEdit*>(control);
+    if (memo) {
+        memo->setPlainText(QStringLiteral("100"));
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key(key), modifiers);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("100") + typed);
+    } else {
+        QCOMPARE(form.SpinEdit1->text(), QStringLiteral("100"));
+        QTest::keyClick(form.SpinEdit1, Qt::Key(key), modifiers);
+        QCOMPARE(form.SpinEdit1->text(), QStringLiteral("100") + typed);
+    }
 }
 
 QTEST_MAIN(TextInputTest)
