@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "AccessibleControls.h"
+#include "ColourPair.h"
 #include "ErrorReport.h"
 #include "Memo.h"
 #include "PaintBox.h"
@@ -30,9 +31,20 @@
 
 namespace {
 
-const QColor buttonFace(0xF0, 0xF0, 0xF0);
 const QColor paleYellow(0xFF, 0xFF, 0xDD);
 const QColor linkBlue(0x00, 0x00, 0xFF);
+// The light grey face that the links' blue was chosen for.
+const QColor classicFace(0xF0, 0xF0, 0xF0);
+
+// The form, its font colour, the button, the check boxes, the radio group,
+// the labels, the spin edit and the log take the desktop's colours. The
+// fixed colours come in pairs: the description is black on pale yellow, its
+// link blue on the same yellow, and the footer link keeps its blue on the
+// classic light face even when the desktop's face is dark (blue on a dark
+// grey face would be unreadable).
+const ColourPair descriptionColours(paleYellow, Qt::black);
+const ColourPair descriptionLinkColours(paleYellow, linkBlue);
+const ColourPair footerLinkColours(classicFace, linkBlue);
 
 QFont arial13()
 {
@@ -47,13 +59,6 @@ QFont linkFont(bool bold)
     font.setBold(bold);
     font.setUnderline(true);
     return font;
-}
-
-void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
 }
 
 const QStringList description = {
@@ -78,10 +83,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Tovanel  Version 3.1 "));
     setFont(arial13());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, buttonFace);
-    colours.setColor(QPalette::Button, buttonFace);
-    setPalette(colours);
     resize(992, 578);
 
     // The controls sit at fixed places on a client area that never gets
@@ -133,7 +134,7 @@ void TForm1::createControls(QWidget* clientArea)
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setTabChangesFocus(true);
-    setColor(Memo2, QPalette::Base, paleYellow);
+    descriptionColours.applyTo(Memo2, QPalette::Base, QPalette::Text);
 
     CreateBtn = new QPushButton(QStringLiteral("New Parabola"), clientArea);
     CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
@@ -163,7 +164,8 @@ void TForm1::createControls(QWidget* clientArea)
     StaticText1->setFixedHeight(20);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFont(linkFont(true));
-    setColor(StaticText1, QPalette::WindowText, linkBlue);
+    StaticText1->setAutoFillBackground(true);
+    footerLinkColours.applyTo(StaticText1, QPalette::Window, QPalette::WindowText);
     StaticText1->setCursor(Qt::PointingHandCursor);
     auto* dock = new QVBoxLayout(clientArea);
     dock->setContentsMargins(0, 0, 0, 0);
@@ -177,8 +179,7 @@ void TForm1::createControls(QWidget* clientArea)
     StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StaticText2->setFont(linkFont(false));
     StaticText2->setAutoFillBackground(true);
-    setColor(StaticText2, QPalette::Window, paleYellow);
-    setColor(StaticText2, QPalette::WindowText, linkBlue);
+    descriptionLinkColours.applyTo(StaticText2, QPalette::Window, QPalette::WindowText);
     StaticText2->setCursor(Qt::PointingHandCursor);
 
     Verbose = new QCheckBox(QStringLiteral("Show calculations"), clientArea);
