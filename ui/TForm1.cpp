@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -28,6 +27,7 @@
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -84,6 +84,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Tovanel  Version 3.1 "));
     setFont(arial13());
     resize(992, 578);
+    // Opens at this size inside the screen, centred.
+    new WindowPlacement(this);
 
     // The controls sit at fixed places on a client area that never gets
     // smaller than its contents: the right edge of Memo1 and the bottom of
@@ -303,12 +305,6 @@ void TForm1::setErrorReporter(ErrorReporter reporter)
     errorReporter = std::move(reporter);
 }
 
-QPoint TForm1::centredPosition(const QRect& screen, const QSize& frame)
-{
-    return {screen.left() + std::max(0, (screen.width() - frame.width()) / 2),
-            screen.top() + std::max(0, (screen.height() - frame.height()) / 2)};
-}
-
 // The first showing is the window's activation: exactly once per run and
 // before the first paint, whether or not a window manager ever activates it.
 void TForm1::showEvent(QShowEvent* event)
@@ -317,8 +313,6 @@ void TForm1::showEvent(QShowEvent* event)
     if (activated)
         return;
     activated = true;
-    if (const QScreen* screen = this->screen())
-        move(centredPosition(screen->geometry(), frameGeometry().size()));
     run(&TForm1::FormActivate, this);
 }
 

@@ -16,6 +16,7 @@
 #include "SpinEdit.h"
 #include "StaticText.h"
 #include "TForm1.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ void FormLayoutTest::centredPosition()
     QFETCH(QRect, screen);
     QFETCH(QSize, frame);
     QFETCH(QPoint, topLeft);
-    QCOMPARE(TForm1::centredPosition(screen, frame), topLeft);
+    QCOMPARE(WindowPlacement::centredPosition(screen, frame), topLeft);
 }
 
 void FormLayoutTest::centredOnScreenWhenFirstShown()
