@@ -1,7 +1,5 @@
 #include "TForm1.h"
 
-#include <algorithm>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
