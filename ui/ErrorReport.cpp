@@ -16,7 +16,7 @@ QString ErrorReport::applicationTitle(const QString& executablePath)
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);
-    return name.left(1).toUpper() + name.mid(1).toLower();
+    return name.left(1) + name.mid(1).toLower();
 }
 
 void ErrorReport::show(QWidget* parent, const QString& caption, const QString& text)

@@ -12,7 +12,7 @@ public:
     static QString messageText(const QString& message);
 
     // The program's title: the executable's file name without its directory,
-    // cut at its first ".", first character upper case, the rest lower case.
+    // cut at its first ".", the first character as it is, the rest lower case.
     static QString applicationTitle(const QString& executablePath);
 
     // A modal box with a stop icon and one OK button.

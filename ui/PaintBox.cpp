@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QtMath>
 
 #include "Color.h"
@@ -27,6 +28,36 @@ QImage PaintBox::image() const
 {
     return QImage(reinterpret_cast<const uchar*>(surface.pixels()), surface.width(), surface.height(),
                   surface.width() * int(sizeof(std::uint32_t)), QImage::Format_RGB32);
+}
+
+// The window and its native window are watched from the first showing on;
+// installing the filter again changes nothing.
+void PaintBox::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    window()->installEventFilter(this);
+    if (QWindow* handle = window()->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool PaintBox::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* top = window();
+    if (event->type() == QEvent::Expose && watched == top->windowHandle() && top->windowHandle()->isExposed()) {
+        // The exposed region is what the window system reports (in the
+        // window's coordinates); Qt keeps it only for compatibility.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QRegion exposed = static_cast<QExposeEvent*>(event)->region();
+        QT_WARNING_POP
+        if (exposed.intersects(visibleRegion().translated(mapTo(top, QPoint(0, 0)))))
+            update();
+    } else if (event->type() == QEvent::WindowStateChange && watched == top) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(top->windowState() & Qt::WindowMinimized))
+            update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PaintBox::paintEvent(QPaintEvent*)

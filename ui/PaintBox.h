@@ -16,6 +16,11 @@
 // Every paint event resets the brush to the box's colour, emits paint() so
 // that its handler draws the whole picture into canvas(), and then puts the
 // canvas on the screen, clipped to the region Qt asks for.
+//
+// Qt shows an uncovered or restored window from its backing store without
+// painting it again. The box asks for a paint itself whenever the window
+// system exposes any part of it and whenever its window is restored from
+// the minimised state, so that the picture always follows the current state.
 class PaintBox : public QWidget {
     Q_OBJECT
 
@@ -39,6 +44,8 @@ signals:
     void paint();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

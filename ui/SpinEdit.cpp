@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include "AltKey.h"
+
 namespace {
 
 int digitValue(QChar c, int base)
@@ -124,6 +126,10 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
+    if (AltKey::isAccessKey(event)) {
+        QApplication::beep();
+        return;
+    }
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!shortcut && !typable(event->text())) {
         QApplication::beep();
@@ -134,7 +140,21 @@ void SpinEdit::keyPressEvent(QKeyEvent* event)
 
 void SpinEdit::wheelEvent(QWheelEvent* event)
 {
-    event->ignore();
+    constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    // A turn the other way starts afresh.
+    if ((delta > 0) != (wheelRemainder > 0))
+        wheelRemainder = 0;
+    const std::int64_t total = std::int64_t{wheelRemainder} + delta;
+    const int steps = static_cast<int>(total / notch);
+    wheelRemainder = static_cast<int>(total - std::int64_t{steps} * notch);
+    if (steps != 0)
+        stepBy(steps);
+    event->accept();
 }
 
 bool SpinEdit::typable(const QString& typed) const

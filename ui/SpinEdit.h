@@ -11,8 +11,10 @@
 // for anything that is not a whole number; the text itself is never
 // validated, corrected or clamped. The arrows and the Up/Down keys set the
 // text to Value() plus or minus 1, wrapping around at the ends of the 32-bit
-// range. Typed characters other than digits, the two signs and the decimal
-// separator are refused with a beep; control keys and pasted text pass.
+// range, and so does the mouse wheel, one step a notch (120 units of a
+// high-resolution wheel). Typed characters other than digits, the two signs
+// and the decimal separator are refused with a beep, and so is Alt with a
+// character key (AltKey); control keys and pasted text pass.
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -47,4 +49,6 @@ private:
     bool typable(const QString& typed) const;
 
     QString decimalSeparator = QStringLiteral(".");
+    // Wheel units not yet worth a step, of the direction last turned.
+    int wheelRemainder = 0;
 };

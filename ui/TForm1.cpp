@@ -1,7 +1,5 @@
 #include "TForm1.h"
 
-#include <algorithm>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -21,17 +18,31 @@
 #include <QVBoxLayout>
 
 #include "AccessibleControls.h"
+#include "ColourPair.h"
 #include "ErrorReport.h"
+#include "Memo.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
+#include "WindowPlacement.h"
 
 namespace {
 
-const QColor buttonFace(0xF0, 0xF0, 0xF0);
 const QColor paleYellow(0xFF, 0xFF, 0xDD);
 const QColor linkBlue(0x00, 0x00, 0xFF);
+// The light grey face that the links' blue was chosen for.
+const QColor classicFace(0xF0, 0xF0, 0xF0);
+
+// The form, its font colour, the button, the check boxes, the radio group,
+// the labels, the spin edit and the log take the desktop's colours. The
+// fixed colours come in pairs: the description is black on pale yellow, its
+// link blue on the same yellow, and the footer link keeps its blue on the
+// classic light face even when the desktop's face is dark (blue on a dark
+// grey face would be unreadable).
+const ColourPair descriptionColours(paleYellow, Qt::black);
+const ColourPair descriptionLinkColours(paleYellow, linkBlue);
+const ColourPair footerLinkColours(classicFace, linkBlue);
 
 QFont arial13()
 {
@@ -46,13 +57,6 @@ QFont linkFont(bool bold)
     font.setBold(bold);
     font.setUnderline(true);
     return font;
-}
-
-void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
 }
 
 const QStringList description = {
@@ -77,11 +81,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Tovanel  Version 3.1 "));
     setFont(arial13());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, buttonFace);
-    colours.setColor(QPalette::Button, buttonFace);
-    setPalette(colours);
     resize(992, 578);
+    // Opens at this size inside the screen, centred.
+    new WindowPlacement(this);
 
     // The controls sit at fixed places on a client area that never gets
     // smaller than its contents: the right edge of Memo1 and the bottom of
@@ -124,7 +126,7 @@ void TForm1::createControls(QWidget* clientArea)
     Label2->setGeometry(24, 32, 71, 16);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Memo2 = new QPlainTextEdit(clientArea);
+    Memo2 = new Memo(clientArea);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setGeometry(632, 24, 337, 241);
     Memo2->setPlainText(description.join(u'\n'));
@@ -132,7 +134,7 @@ void TForm1::createControls(QWidget* clientArea)
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setTabChangesFocus(true);
-    setColor(Memo2, QPalette::Base, paleYellow);
+    descriptionColours.applyTo(Memo2, QPalette::Base, QPalette::Text);
 
     CreateBtn = new QPushButton(QStringLiteral("New Parabola"), clientArea);
     CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
@@ -162,7 +164,8 @@ void TForm1::createControls(QWidget* clientArea)
     StaticText1->setFixedHeight(20);
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFont(linkFont(true));
-    setColor(StaticText1, QPalette::WindowText, linkBlue);
+    StaticText1->setAutoFillBackground(true);
+    footerLinkColours.applyTo(StaticText1, QPalette::Window, QPalette::WindowText);
     StaticText1->setCursor(Qt::PointingHandCursor);
     auto* dock = new QVBoxLayout(clientArea);
     dock->setContentsMargins(0, 0, 0, 0);
@@ -176,8 +179,7 @@ void TForm1::createControls(QWidget* clientArea)
     StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StaticText2->setFont(linkFont(false));
     StaticText2->setAutoFillBackground(true);
-    setColor(StaticText2, QPalette::Window, paleYellow);
-    setColor(StaticText2, QPalette::WindowText, linkBlue);
+    descriptionLinkColours.applyTo(StaticText2, QPalette::Window, QPalette::WindowText);
     StaticText2->setCursor(Qt::PointingHandCursor);
 
     Verbose = new QCheckBox(QStringLiteral("Show calculations"), clientArea);
@@ -185,7 +187,7 @@ void TForm1::createControls(QWidget* clientArea)
     Verbose->setGeometry(352, 104, 201, 17);
     Verbose->setChecked(true);
 
-    Memo1 = new QPlainTextEdit(clientArea);
+    Memo1 = new Memo(clientArea);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(640, 288, 337, 257);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -301,12 +303,6 @@ void TForm1::setErrorReporter(ErrorReporter reporter)
     errorReporter = std::move(reporter);
 }
 
-QPoint TForm1::centredPosition(const QRect& screen, const QSize& frame)
-{
-    return {screen.left() + std::max(0, (screen.width() - frame.width()) / 2),
-            screen.top() + std::max(0, (screen.height() - frame.height()) / 2)};
-}
-
 // The first showing is the window's activation: exactly once per run and
 // before the first paint, whether or not a window manager ever activates it.
 void TForm1::showEvent(QShowEvent* event)
@@ -314,8 +310,6 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (mirrorSession->activated())
         return;
-    if (const QScreen* screen = this->screen())
-        move(centredPosition(screen->geometry(), frameGeometry().size()));
     run(&TForm1::FormActivate, this);
 }
 

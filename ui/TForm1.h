@@ -73,10 +73,6 @@ public:
 
     void setErrorReporter(ErrorReporter reporter);
 
-    // Top left corner of a window frame of the given size centred on the
-    // screen, moved to 0 on an axis where the frame is larger.
-    static QPoint centredPosition(const QRect& screen, const QSize& frame);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -16,6 +16,7 @@
 #include "SpinEdit.h"
 #include "StaticText.h"
 #include "TForm1.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -105,8 +106,10 @@ void FormLayoutTest::windowSettings()
     QVERIFY(!form.font().bold());
     const QString family = QFontInfo(form.font()).family();
     QVERIFY2(family == QStringLiteral("Arial") || family == QStringLiteral("Liberation Sans"), qPrintable(family));
-    QCOMPARE(form.palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
-    QCOMPARE(form.grab().toImage().pixelColor(300, 8), QColor(0xF0, 0xF0, 0xF0));
+    // The face is the desktop's.
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    QCOMPARE(form.palette().color(QPalette::Window), face);
+    QCOMPARE(form.grab().toImage().pixelColor(300, 8), face);
 }
 
 void FormLayoutTest::controls_data()
@@ -203,9 +206,12 @@ void FormLayoutTest::colorsAndFonts()
     const QColor blue(0x00, 0x00, 0xFF);
 
     QCOMPARE(form.Memo2->palette().color(QPalette::Base), paleYellow);
-    QCOMPARE(form.Memo1->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(form.Memo2->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(form.Memo1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
     QCOMPARE(form.StaticText2->palette().color(QPalette::Window), paleYellow);
     QVERIFY(form.StaticText2->autoFillBackground());
+    QCOMPARE(form.StaticText1->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    QVERIFY(form.StaticText1->autoFillBackground());
 
     for (StaticText* link : {form.StaticText1, form.StaticText2}) {
         QCOMPARE(link->palette().color(QPalette::WindowText), blue);
@@ -335,7 +341,7 @@ void FormLayoutTest::centredPosition()
     QFETCH(QRect, screen);
     QFETCH(QSize, frame);
     QFETCH(QPoint, topLeft);
-    QCOMPARE(TForm1::centredPosition(screen, frame), topLeft);
+    QCOMPARE(WindowPlacement::centredPosition(screen, frame), topLeft);
 }
 
 void FormLayoutTest::centredOnScreenWhenFirstShown()

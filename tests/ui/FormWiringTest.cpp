@@ -517,7 +517,7 @@ void FormWiringTest::failingPaintReportedOnce()
     QCOMPARE(session.pixel(300, 100), mirror::clWhite);
     QCOMPARE(session.pixel(300, 408), mirror::clBlack);
     QTRY_COMPARE(session.reports.size(), 1);
-    QCOMPARE(session.reports[0].caption, QStringLiteral("Tovanel_wiring_test"));
+    QCOMPARE(session.reports[0].caption, QStringLiteral("tovanel_wiring_test"));
     QCOMPARE(session.reports[0].text, QStringLiteral("Floating point division by zero."));
 
     // Uncovering the drawing again and again fails silently.

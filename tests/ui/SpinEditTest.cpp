@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "SpinEdit.h"
 
@@ -14,6 +15,8 @@ private Q_SLOTS:
     void stepping_data();
     void stepping();
     void arrowButtonsStep();
+    void wheelSteps_data();
+    void wheelSteps();
     void typedCharacters_data();
     void typedCharacters();
     void pastedTextIsNotFiltered();
@@ -122,6 +125,47 @@ void SpinEditTest::arrowButtonsStep()
     QTest::mouseClick(&spin, Qt::LeftButton, {}, down);
     QCOMPARE(spin.Value(), 99);
     QCOMPARE(spin.text(), QStringLiteral("99"));
+}
+
+void SpinEditTest::wheelSteps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("notch up") << "100" << QList<int>{120} << "101";
+    QTest::newRow("notch down") << "100" << QList<int>{-120} << "99";
+    QTest::newRow("three notches") << "100" << QList<int>{120, 120, 120} << "103";
+    QTest::newRow("two notches at once") << "100" << QList<int>{-240} << "98";
+    QTest::newRow("fine wheel, one notch in thirds") << "100" << QList<int>{40, 40, 40} << "101";
+    QTest::newRow("fine wheel, short of a notch") << "100" << QList<int>{40, 40, 39} << "100";
+    QTest::newRow("fine wheel, remainder kept") << "100" << QList<int>{90, 90, 60} << "102";
+    QTest::newRow("turning back starts afresh") << "100" << QList<int>{90, -120} << "99";
+    QTest::newRow("from a non-number") << "abc" << QList<int>{120} << "1";
+    QTest::newRow("up wraps") << "2147483647" << QList<int>{120} << "-2147483648";
+    QTest::newRow("down wraps") << "-2147483648" << QList<int>{-120} << "2147483647";
+    QTest::newRow("horizontal wheel does not step") << "100" << QList<int>{0} << "100";
+}
+
+// The window system's wheel event reaches the line edit under the pointer
+// and goes on to the spin edit; a synthetic one does not travel, so it is
+// sent to the spin edit itself.
+void SpinEditTest::wheelSteps()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, deltas);
+    QFETCH(QString, result);
+
+    SpinEdit spin;
+    spin.setText(text);
+    const QPointF at(10, 10);
+    for (const int delta : deltas) {
+        QWheelEvent wheel(at, spin.mapToGlobal(at), QPoint(), QPoint(delta == 0 ? 120 : 0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&spin, &wheel);
+        QCOMPARE(wheel.isAccepted(), delta != 0);
+    }
+    QCOMPARE(spin.text(), result);
 }
 
 void SpinEditTest::typedCharacters_data()

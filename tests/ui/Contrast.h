@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Readability of text as the WCAG define it: the ratio of the relative
+// luminances of two colours, each raised by 0.05, from 1 (no contrast) to 21
+// (black on white).
+namespace contrast {
+
+inline double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+inline double ratio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text as it was drawn into a region of an image: the background is the
+// region's most common colour, the text colour the one that stands out most
+// from it in at least `strokes` pixels, so that a stray pixel does not count
+// and anti-aliased edges do not lower the figure.
+struct Measure {
+    QColor background;
+    QColor text;
+    double ratio = 1;
+};
+
+inline Measure measureText(const QImage& image, const QRect& region, int strokes = 12)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = region.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    Measure measure;
+    if (counts.isEmpty())
+        return measure;
+    QRgb background = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    measure.background = QColor::fromRgb(background);
+
+    std::vector<std::pair<double, QRgb>> byContrast;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        byContrast.emplace_back(ratio(QColor::fromRgb(it.key()), measure.background), it.key());
+    std::sort(byContrast.begin(), byContrast.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    int seen = 0;
+    for (const auto& [value, colour] : byContrast) {
+        seen += counts.value(colour);
+        if (seen >= strokes) {
+            measure.text = QColor::fromRgb(colour);
+            measure.ratio = value;
+            break;
+        }
+    }
+    return measure;
+}
+
+}  // namespace contrast
