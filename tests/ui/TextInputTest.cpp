@@ -65,6 +65,10 @@ const QList<Offer>& offers()
          QString(lineEditLimit - 1, u'7')},
         {"beyond the paste limit", [] { return textOffer(QString(Memo::pasteLimit + 10, u'w')); },
          QString(Memo::pasteLimit, u'w'), QString(lineEditLimit - 1, u'w')},
+        // A character outside the BMP across the limit is left out whole.
+        {"surrogate pair at the paste limit",
+         [] { return textOffer(QString(Memo::pasteLimit - 1, u'w') + QString::fromUtf8("\xF0\x9F\x94\xAD")); },
+         QString(Memo::pasteLimit - 1, u'w'), QString(lineEditLimit - 1, u'w')},
         {"binary as text", [] { return dataOffer("text/plain", binary); }, QString::fromUtf8(binary),
          withBlanksForControls(QString::fromUtf8(binary))},
         {"binary only", [] { return dataOffer("application/octet-stream", binary); }, QString(), QString()},
