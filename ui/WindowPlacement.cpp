@@ -34,16 +34,24 @@ QPoint WindowPlacement::openingPosition(const QRect& screen, const QRect& availa
             inside(centred.y(), frame.height(), available.top(), available.height())};
 }
 
+bool WindowPlacement::plausibleFrame(const QMargins& frame)
+{
+    return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+}
+
 void WindowPlacement::place(const QMargins& frame)
 {
     const QScreen* screen = window->screen();
     if (!screen)
         return;
     placedFrame = frame;
-    const QSize client = fittedSize(screen->availableGeometry(), frame, design);
+    // A window manager that has just started may not have published its
+    // work area yet: an empty one is the whole screen.
+    const QRect available = screen->availableGeometry().isEmpty() ? screen->geometry() : screen->availableGeometry();
+    const QSize client = fittedSize(available, frame, design);
     window->resize(client);
     const QSize outer = window->size().grownBy(frame);
-    window->move(openingPosition(screen->geometry(), screen->availableGeometry(), outer));
+    window->move(openingPosition(screen->geometry(), available, outer));
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
@@ -53,7 +61,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         opening = true;
         design = window->size();
         QWindow* handle = window->windowHandle();
-        place(handle ? handle->frameMargins() : QMargins());
+        const QMargins frame = handle ? handle->frameMargins() : QMargins();
+        place(plausibleFrame(frame) ? frame : QMargins());
         if (handle)
             handle->installEventFilter(this);
     } else if (opening && watched == window->windowHandle()) {
@@ -65,7 +74,10 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-            if (const QMargins frame = window->windowHandle()->frameMargins(); frame != placedFrame) {
+            // While a window manager reparents the window, the frame can read
+            // as negative for a moment; only a real frame places it again.
+            if (const QMargins frame = window->windowHandle()->frameMargins();
+                frame != placedFrame && plausibleFrame(frame)) {
                 opening = false;
                 place(frame);
             }

@@ -32,6 +32,8 @@ public:
     // The centred position, moved into the available area on an axis where
     // the frame would reach outside it.
     static QPoint openingPosition(const QRect& screen, const QRect& available, const QSize& frame);
+    // No margin of a frame is negative.
+    static bool plausibleFrame(const QMargins& frame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
