@@ -26,15 +26,18 @@ using testsupport::ForwardingCanvas;
 std::int64_t pixelWrites(const CanvasCall& c, std::int64_t width, std::int64_t height)
 {
     switch (c.kind) {
-    case CanvasCall::MoveTo: return 0;
+    case CanvasCall::MoveTo:
+        return 0;
     case CanvasCall::LineTo: {
         const std::int64_t dx = std::llabs(std::int64_t{c.x1} - c.from.x);
         const std::int64_t dy = std::llabs(std::int64_t{c.y1} - c.from.y);
         return std::min<std::int64_t>(std::max(dx, dy), dx >= dy ? width : height);
     }
     default: {
-        const std::int64_t w = std::max<std::int64_t>(0, std::min<std::int64_t>(c.x2, width) - std::max<std::int64_t>(c.x1, 0));
-        const std::int64_t h = std::max<std::int64_t>(0, std::min<std::int64_t>(c.y2, height) - std::max<std::int64_t>(c.y1, 0));
+        const std::int64_t w =
+            std::max<std::int64_t>(0, std::min<std::int64_t>(c.x2, width) - std::max<std::int64_t>(c.x1, 0));
+        const std::int64_t h =
+            std::max<std::int64_t>(0, std::min<std::int64_t>(c.y2, height) - std::max<std::int64_t>(c.y1, 0));
         return w * h;
     }
     }
@@ -108,8 +111,8 @@ void corePass(benchmark::State& state, bool verbose)
     const PassFigures figures = bench.measure();
     state.counters["lines"] = static_cast<double>(figures.lines);
     state.counters["pixels"] = static_cast<double>(figures.pixels);
-    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["rays/s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_CorePass_AllOptions(benchmark::State& state) { corePass(state, true); }
@@ -126,11 +129,13 @@ void floorPass(benchmark::State& state, bool verbose)
         std::size_t at = 0;
         for (std::int64_t i = 0; i < figures.lines; ++i) {
             const double v = 0.52 + static_cast<double>(i) * 1e-3;
-            const int n = std::snprintf(text.data() + at, 96, "     Equation is X=%.2fY+%.2f %d", v, v * 1000, static_cast<int>(i));
+            const int n = std::snprintf(text.data() + at, 96, "     Equation is X=%.2fY+%.2f %d", v, v * 1000,
+                                        static_cast<int>(i));
             at = (at + static_cast<std::size_t>(n) + 1) % (text.size() - 128);
         }
         for (std::int64_t left = figures.pixels; left > 0;) {
-            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pixels.size())));
+            const auto n =
+                static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pixels.size())));
             std::fill_n(pixels.begin(), n, 0xFF000000u);
             left -= static_cast<std::int64_t>(n);
         }

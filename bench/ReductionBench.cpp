@@ -31,8 +31,7 @@ std::vector<long double> logValues()
     return values;
 }
 
-template <typename Reduce>
-void reduceEach(benchmark::State& state, Reduce reduce)
+template <typename Reduce> void reduceEach(benchmark::State& state, Reduce reduce)
 {
     std::vector<BinaryValue> values;
     for (const long double value : logValues())

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextCursor>

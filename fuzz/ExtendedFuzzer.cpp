@@ -41,8 +41,8 @@ void expectSame(const char* what, SoftExtended x, SoftExtended y, SoftExtended e
 {
     if (expected.signExponent() == actual.signExponent() && expected.significand() == actual.significand())
         return;
-    std::fprintf(stderr, "%s %04X:%016llX %04X:%016llX: x87 %04X:%016llX, software %04X:%016llX\n", what, x.signExponent(),
-                 static_cast<unsigned long long>(x.significand()), y.signExponent(),
+    std::fprintf(stderr, "%s %04X:%016llX %04X:%016llX: x87 %04X:%016llX, software %04X:%016llX\n", what,
+                 x.signExponent(), static_cast<unsigned long long>(x.significand()), y.signExponent(),
                  static_cast<unsigned long long>(y.significand()), expected.signExponent(),
                  static_cast<unsigned long long>(expected.significand()), actual.signExponent(),
                  static_cast<unsigned long long>(actual.significand()));

@@ -41,7 +41,7 @@ inline std::int32_t wrappedSum(std::int64_t x, std::int64_t y)
 // Reads the input from the front; past its end every read gives 0.
 class ByteReader {
 public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    ByteReader(const std::uint8_t* data, std::size_t size) : data(data), size(size) { }
 
     bool empty() const { return pos >= size; }
 

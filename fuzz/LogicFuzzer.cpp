@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     budget.work = 4096;
     budget.big = budget.work;
     CheckedSession session(
-        canvas, [&canvas](std::int32_t width, std::int32_t height) { canvas.resize(width, height); }, limits,
-        budget);
+        canvas, [&canvas](std::int32_t width, std::int32_t height) { canvas.resize(width, height); }, limits, budget);
     session.play(in);
     return 0;
 }

@@ -20,14 +20,11 @@ constexpr std::int32_t maxSide = 10000;
 
 bool sameModel(const ParabolaModel& p, const ParabolaModel& q)
 {
-    return p.h == q.h && p.k == q.k && p.focus == q.focus && std::memcmp(&p.a, &q.a, sizeof p.a) == 0 &&
-           std::memcmp(&p.b, &q.b, sizeof p.b) == 0 && std::memcmp(&p.c, &q.c, sizeof p.c) == 0;
+    return p.h == q.h && p.k == q.k && p.focus == q.focus && std::memcmp(&p.a, &q.a, sizeof p.a) == 0
+        && std::memcmp(&p.b, &q.b, sizeof p.b) == 0 && std::memcmp(&p.c, &q.c, sizeof p.c) == 0;
 }
 
-const char* kindName(CanvasCall::Kind kind)
-{
-    return CanvasCall::kindName(kind);
-}
+const char* kindName(CanvasCall::Kind kind) { return CanvasCall::kindName(kind); }
 
 }  // namespace
 
@@ -61,8 +58,8 @@ void CheckedSession::checkMirror(const ParabolaModel& before, std::size_t& calls
         fail("model h=%d k=%d focus=%d for %dx%d and focal length %d", m.h, m.k, m.focus, width, height, focal);
 
     const CanvasCall& frame = call(0);
-    if (frame.kind != CanvasCall::Rectangle || frame.x1 != 0 || frame.y1 != 0 || frame.x2 != width ||
-        frame.y2 != height)
+    if (frame.kind != CanvasCall::Rectangle || frame.x1 != 0 || frame.y1 != 0 || frame.x2 != width
+        || frame.y2 != height)
         fail("the first drawing call is no frame over the whole drawing");
 
     if (focal == 0) {
@@ -99,8 +96,8 @@ void CheckedSession::checkMirror(const ParabolaModel& before, std::size_t& calls
         fail("the vertex row %d is drawn at column %d, not h = %d", k, call(static_cast<std::size_t>(k) + 1).x1, m.h);
     const std::int32_t focusColumn = wrappedSum(m.h, -std::int64_t{m.focus});
     const CanvasCall& dot = call(2 * static_cast<std::size_t>(k) + 2);
-    if (dot.kind != CanvasCall::Ellipse || dot.x1 != wrappedSum(focusColumn, -3) || dot.y1 != k - 3 ||
-        dot.x2 != wrappedSum(focusColumn, 3) || dot.y2 != k + 3 || dot.brush != clRed)
+    if (dot.kind != CanvasCall::Ellipse || dot.x1 != wrappedSum(focusColumn, -3) || dot.y1 != k - 3
+        || dot.x2 != wrappedSum(focusColumn, 3) || dot.y2 != k + 3 || dot.brush != clRed)
         fail("the focus dot is not the red 6-pixel box around (%d,%d)", focusColumn, k);
     expectCall(2 * static_cast<std::size_t>(k) + 3, CanvasCall::MoveTo, 0, k, "axis");
     expectCall(2 * static_cast<std::size_t>(k) + 4, CanvasCall::LineTo, width, k, "axis");
@@ -123,8 +120,8 @@ void CheckedSession::checkMirror(const ParabolaModel& before, std::size_t& calls
                                             std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus);
         const std::string_view line = logLine(4);
         const std::string& separator = mirrorSession.decimalSeparator();
-        if (!line.starts_with(products) || line.size() < products.size() + separator.size() + 3 ||
-            line.substr(line.size() - 2 - separator.size(), separator.size()) != separator)
+        if (!line.starts_with(products) || line.size() < products.size() + separator.size() + 3
+            || line.substr(line.size() - 2 - separator.size(), separator.size()) != separator)
             fail("mirror log line 5 is \"%.*s\"", static_cast<int>(line.size()), line.data());
     }
     calls = mirrorCalls;
@@ -177,8 +174,8 @@ void CheckedSession::checkCompletedRays(std::size_t calls, std::size_t lines) co
             const CanvasCall& normal = call(at + 3);
             const std::int64_t normalDy = std::int64_t{normal.y1} - y;
             const bool towardsAxis = y <= m.k ? normalDy >= 0 : normalDy <= 0;
-            if (normal.kind != CanvasCall::LineTo || normal.pen != clBlue || !towardsAxis || normalDy < -40 ||
-                normalDy > 40)
+            if (normal.kind != CanvasCall::LineTo || normal.pen != clBlue || !towardsAxis || normalDy < -40
+                || normalDy > 40)
                 fail("the normal of row %d ends on row %d, axis row %d", y, normal.y1, m.k);
             at += 4;
         }
@@ -195,8 +192,8 @@ void CheckedSession::checkCompletedRays(std::size_t calls, std::size_t lines) co
             // its column must be an ordinary 32-bit value.
             const long double offAxis = static_cast<long double>(y) - m.k;
             const long double curveColumn = m.h - offAxis * offAxis / (4.0L * m.focus);
-            if (ordinary && y != m.k && sameModel(clickModels[i], m) && std::fabs(curveColumn) < 0x1p30L &&
-                (crossingX < focusColumn - 1 || crossingX > focusColumn + 1))
+            if (ordinary && y != m.k && sameModel(clickModels[i], m) && std::fabs(curveColumn) < 0x1p30L
+                && (crossingX < focusColumn - 1 || crossingX > focusColumn + 1))
                 fail("the reflected ray of row %d (x=%d, focal length %d, %dx%d) crosses the axis at column %d, "
                      "the focus is at %" PRId64,
                      y, x, m.focus, canvas.width(), canvas.height(), crossingX, focusColumn);
@@ -207,8 +204,7 @@ void CheckedSession::checkCompletedRays(std::size_t calls, std::size_t lines) co
                 const std::string expected = format("     Crosses X axis at (%d,%d)", crossingX, m.k);
                 if (logLine(crossingLine) != expected)
                     fail("the log says \"%.*s\" for the crossing drawn at (%d,%d)",
-                         static_cast<int>(logLine(crossingLine).size()), logLine(crossingLine).data(), crossingX,
-                         m.k);
+                         static_cast<int>(logLine(crossingLine).size()), logLine(crossingLine).data(), crossingX, m.k);
             }
         }
         if (options.verbose) {
@@ -236,8 +232,7 @@ void CheckedSession::checkFailedRay(std::size_t calls, std::size_t lines) const
         fail("the pass that failed at the normal left the pen %08" PRIx32, canvas.penColor());
     const std::size_t expectedLines = lines + index * linesPerRay() + (options.verbose ? 7 : 0);
     if (log.lineCount() != expectedLines)
-        fail("the pass that failed at ray %zu logged %zu lines, expected %zu", index, log.lineCount(),
-             expectedLines);
+        fail("the pass that failed at ray %zu logged %zu lines, expected %zu", index, log.lineCount(), expectedLines);
 }
 
 }  // namespace fuzzing

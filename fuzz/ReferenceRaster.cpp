@@ -20,11 +20,16 @@ __extension__ typedef __int128 Int128;
 std::uint8_t colorBit(Color c)
 {
     switch (c) {
-    case mirror::clWhite: return 1;
-    case mirror::clBlack: return 2;
-    case mirror::clRed: return 4;
-    case mirror::clBlue: return 8;
-    default: fail("a drawing call used the colour %08" PRIx32, c);
+    case mirror::clWhite:
+        return 1;
+    case mirror::clBlack:
+        return 2;
+    case mirror::clRed:
+        return 4;
+    case mirror::clBlue:
+        return 8;
+    default:
+        fail("a drawing call used the colour %08" PRIx32, c);
     }
 }
 
@@ -77,8 +82,8 @@ void ReferenceRaster::line(Point from, Point to, Color color)
     const std::int64_t last = sign > 0 ? majorStart + d - 1 : majorStart;
     for (std::int64_t major = std::max<std::int64_t>(first, 0); major <= std::min(last, majorSize - 1); ++major) {
         const std::int64_t k = sign > 0 ? major - majorStart : majorStart - major;
-        const auto minor = static_cast<std::int64_t>(
-            minorStart + ceilDiv(Int128(2) * k * minorDelta - d, Int128(2) * d));
+        const auto minor =
+            static_cast<std::int64_t>(minorStart + ceilDiv(Int128(2) * k * minorDelta - d, Int128(2) * d));
         if (xMajor)
             set(major, minor, color);
         else
@@ -89,16 +94,19 @@ void ReferenceRaster::line(Point from, Point to, Color color)
 void ReferenceRaster::apply(const CanvasCall& call)
 {
     switch (call.kind) {
-    case CanvasCall::MoveTo: position = {call.x1, call.y1}; return;
+    case CanvasCall::MoveTo:
+        position = {call.x1, call.y1};
+        return;
     case CanvasCall::LineTo:
         if (call.from != position)
-            fail("lineTo to %d,%d drew from %d,%d, the position is %d,%d", call.x1, call.y1, call.from.x,
-                 call.from.y, position.x, position.y);
+            fail("lineTo to %d,%d drew from %d,%d, the position is %d,%d", call.x1, call.y1, call.from.x, call.from.y,
+                 position.x, position.y);
         colorBit(call.pen);
         line(position, {call.x1, call.y1}, call.pen);
         position = {call.x1, call.y1};
         return;
-    default: break;
+    default:
+        break;
     }
     const std::int64_t l = std::min(call.x1, call.x2);
     const std::int64_t r = std::max(call.x1, call.x2);
@@ -126,7 +134,11 @@ void ReferenceRaster::compare(const std::uint32_t* pixels) const
 {
     for (std::size_t i = 0; i < exact.size(); ++i) {
         const Color c = pixels[i];
-        const std::uint8_t bit = c == mirror::clWhite ? 1 : c == mirror::clBlack ? 2 : c == mirror::clRed ? 4 : c == mirror::clBlue ? 8 : 0;
+        const std::uint8_t bit = c == mirror::clWhite ? 1
+            : c == mirror::clBlack                    ? 2
+            : c == mirror::clRed                      ? 4
+            : c == mirror::clBlue                     ? 8
+                                                      : 0;
         if (bit == 0)
             fail("pixel %zu holds the colour %08" PRIx32, i, c);
         if (allowed[i] ? (allowed[i] & bit) == 0 : c != exact[i])

@@ -19,8 +19,8 @@ const char* const zeroDivide = "Floating point division by zero";
 
 bool sameModel(const ParabolaModel& p, const ParabolaModel& q)
 {
-    return p.h == q.h && p.k == q.k && p.focus == q.focus && std::memcmp(&p.a, &q.a, sizeof p.a) == 0 &&
-           std::memcmp(&p.b, &q.b, sizeof p.b) == 0 && std::memcmp(&p.c, &q.c, sizeof p.c) == 0;
+    return p.h == q.h && p.k == q.k && p.focus == q.focus && std::memcmp(&p.a, &q.a, sizeof p.a) == 0
+        && std::memcmp(&p.b, &q.b, sizeof p.b) == 0 && std::memcmp(&p.c, &q.c, sizeof p.c) == 0;
 }
 
 // The first UTF-8 sequence of the symbol, "." for none.
@@ -35,17 +35,13 @@ std::string separatorOf(const std::string& symbol)
 
 }  // namespace
 
-CheckedSession::CheckedSession(ForwardingCanvas& canvas, Resize resize, const InputLimits& limits,
-                               const Budget& budget)
+CheckedSession::CheckedSession(ForwardingCanvas& canvas, Resize resize, const InputLimits& limits, const Budget& budget)
     : canvas(canvas), resizeDrawing(std::move(resize)), limits(limits), budget(budget),
       mirrorSession(canvas, log, [this] { ++repaints; })
 {
 }
 
-DecodeContext CheckedSession::context() const
-{
-    return {scene().model().k, canvas.width(), canvas.height()};
-}
+DecodeContext CheckedSession::context() const { return {scene().model().k, canvas.width(), canvas.height()}; }
 
 void CheckedSession::play(ByteReader& in)
 {
@@ -73,7 +69,9 @@ void CheckedSession::apply(const SessionEvent& event)
     using Kind = SessionEvent::Kind;
     repaints = 0;
     switch (event.kind) {
-    case Kind::Size: resize(event.a, event.b); break;
+    case Kind::Size:
+        resize(event.a, event.b);
+        break;
     case Kind::FocalValue:
         userActed();
         mirrorSession.setFocalLength(event.a);
@@ -144,10 +142,18 @@ void CheckedSession::apply(const SessionEvent& event)
         ensureActive();
         newParabola();
         break;
-    case Kind::Activate: activate(); break;
-    case Kind::Separator: setSeparator(event.text); break;
-    case Kind::KeyPress: userActed(); break;
-    case Kind::Draw: draw(event); break;
+    case Kind::Activate:
+        activate();
+        break;
+    case Kind::Separator:
+        setSeparator(event.text);
+        break;
+    case Kind::KeyPress:
+        userActed();
+        break;
+    case Kind::Draw:
+        draw(event);
+        break;
     case Kind::Paint:
         ensureActive();
         if (paints < budget.maxPaints && afford(paintWork())) {
@@ -208,7 +214,8 @@ void CheckedSession::expectReport(const std::optional<Failure>& failure, bool fa
     if (failure && failure->text != Failure::fromMessage(zeroDivide).text)
         fail("%s reported \"%s\"", what, failure->text.c_str());
     if (failure.has_value() != failed)
-        fail("%s %s, and %s reported", what, failed ? "failed" : "completed", failure ? "a failure was" : "nothing was");
+        fail("%s %s, and %s reported", what, failed ? "failed" : "completed",
+             failure ? "a failure was" : "nothing was");
 }
 
 void CheckedSession::resize(std::int32_t width, std::int32_t height)
@@ -265,8 +272,8 @@ void CheckedSession::activate()
     checkMirror(before, calls, lines);
     expectReport(failure, mirrorSession.focalLength() == 0, "the activation");
     if (drawn() != calls || log.lineCount() != lines)
-        fail("the activation made %zu calls and %zu lines, expected %zu and %zu", drawn(),
-             log.lineCount(), calls, lines);
+        fail("the activation made %zu calls and %zu lines, expected %zu and %zu", drawn(), log.lineCount(), calls,
+             lines);
 }
 
 void CheckedSession::click(std::int32_t y)
@@ -316,9 +323,15 @@ void CheckedSession::draw(const SessionEvent& e)
 {
     const std::int64_t area = std::int64_t{canvas.width()} * canvas.height();
     switch (e.op) {
-    case SessionEvent::DrawPen: canvas.setPenColor(e.color); return;
-    case SessionEvent::DrawBrush: canvas.setBrushColor(e.color); return;
-    case SessionEvent::DrawMoveTo: canvas.moveTo(e.a, e.b); return;
+    case SessionEvent::DrawPen:
+        canvas.setPenColor(e.color);
+        return;
+    case SessionEvent::DrawBrush:
+        canvas.setBrushColor(e.color);
+        return;
+    case SessionEvent::DrawMoveTo:
+        canvas.moveTo(e.a, e.b);
+        return;
     case SessionEvent::DrawLineTo:
         if (afford(std::int64_t{canvas.width()} + canvas.height() + 1))
             canvas.lineTo(e.a, e.b);
@@ -346,8 +359,8 @@ void CheckedSession::expectCall(std::size_t i, CanvasCall::Kind kind, std::int32
 {
     const CanvasCall& c = call(i);
     if (c.kind != kind || c.x1 != x || c.y1 != y)
-        fail("%s: drawing call %zu is %s %d,%d, expected %s %d,%d", what, i, CanvasCall::kindName(c.kind), c.x1,
-             c.y1, CanvasCall::kindName(kind), x, y);
+        fail("%s: drawing call %zu is %s %d,%d, expected %s %d,%d", what, i, CanvasCall::kindName(c.kind), c.x1, c.y1,
+             CanvasCall::kindName(kind), x, y);
 }
 
 std::size_t CheckedSession::callsPerRay() const

@@ -7,8 +7,7 @@ namespace fuzzing {
 
 namespace {
 
-template <typename T, std::size_t N>
-const T& pick(ByteReader& in, const T (&choices)[N])
+template <typename T, std::size_t N> const T& pick(ByteReader& in, const T (&choices)[N])
 {
     return choices[in.u8() % N];
 }
@@ -17,10 +16,14 @@ std::int32_t row(ByteReader& in, const DecodeContext& context)
 {
     const std::int32_t k = context.axisRow;
     switch (in.u8() % 5) {
-    case 0: return in.i32();
-    case 1: return wrappedSum(k, static_cast<std::int8_t>(in.u8()));  // next to the axis
-    case 2: return static_cast<std::int32_t>(in.u16() % (std::uint32_t(context.height) + 1));
-    case 3: return static_cast<std::int16_t>(in.u16());
+    case 0:
+        return in.i32();
+    case 1:
+        return wrappedSum(k, static_cast<std::int8_t>(in.u8()));  // next to the axis
+    case 2:
+        return static_cast<std::int32_t>(in.u16() % (std::uint32_t(context.height) + 1));
+    case 3:
+        return static_cast<std::int16_t>(in.u16());
     default: {
         const std::int32_t special[] = {INT_MIN, INT_MAX, -1, 0, k, wrappedSum(k, k), context.height};
         return pick(in, special);
@@ -31,10 +34,12 @@ std::int32_t row(ByteReader& in, const DecodeContext& context)
 std::int32_t focalLength(ByteReader& in)
 {
     switch (in.u8() % 4) {
-    case 0: return in.i32();
-    case 1: return static_cast<std::int16_t>(in.u16());
+    case 0:
+        return in.i32();
+    case 1:
+        return static_cast<std::int16_t>(in.u16());
     case 2: {
-        const std::int32_t special[] = {0,         1,          -1,      2,       64,      100,    -100,
+        const std::int32_t special[] = {0,         1,         -1,         2,       64,      100,    -100,
                                         536870911, 536870912, -536870912, INT_MAX, INT_MIN, 100000, -100000};
         return pick(in, special);
     }
@@ -66,8 +71,8 @@ std::string focalText(ByteReader& in, std::int32_t value)
     if (style & 0x20)
         text += "00";
     const std::string digits = radix == 0 ? format("%llu", static_cast<unsigned long long>(magnitude))
-                               : (style & 0x40) ? format("%llX", static_cast<unsigned long long>(magnitude))
-                                                : format("%llx", static_cast<unsigned long long>(magnitude));
+        : (style & 0x40)                  ? format("%llX", static_cast<unsigned long long>(magnitude))
+                                          : format("%llx", static_cast<unsigned long long>(magnitude));
     return text + digits;
 }
 
@@ -92,8 +97,8 @@ void size(ByteReader& in, const InputLimits& limits, SessionEvent& event)
             height = static_cast<std::int32_t>(limits.maxArea / width);
         break;
     default: {
-        const std::int32_t special[][2] = {{0, 0}, {1, 1}, {2, 1}, {601, 409}, {601, 408}, {maxSide, maxSide},
-                                           {1, maxSide}, {maxSide, 1}, {3, 2}};
+        const std::int32_t special[][2] = {
+            {0, 0}, {1, 1}, {2, 1}, {601, 409}, {601, 408}, {maxSide, maxSide}, {1, maxSide}, {maxSide, 1}, {3, 2}};
         const auto& chosen = special[in.u8() % (sizeof special / sizeof special[0])];
         width = chosen[0];
         height = chosen[1];
@@ -108,9 +113,12 @@ void size(ByteReader& in, const InputLimits& limits, SessionEvent& event)
 std::int32_t coordinate(ByteReader& in, std::int32_t side)
 {
     switch (in.u8() % 4) {
-    case 0: return in.i32();
-    case 1: return static_cast<std::int16_t>(in.u16());
-    case 2: return static_cast<std::int32_t>(in.u16() % (std::uint32_t(side) + 5)) - 2;
+    case 0:
+        return in.i32();
+    case 1:
+        return static_cast<std::int16_t>(in.u16());
+    case 2:
+        return static_cast<std::int32_t>(in.u16() % (std::uint32_t(side) + 5)) - 2;
     default: {
         const std::int32_t special[] = {INT_MIN, INT_MAX, -1, 0, 1, side - 1, side, side + 1};
         return pick(in, special);
@@ -169,8 +177,14 @@ SessionEvent decodeEvent(ByteReader& in, const DecodeContext& context, const Inp
     SessionEvent event;
     const std::uint8_t opcode = in.u8() % 16;
     switch (opcode) {
-    case 0: event.kind = Kind::Size; size(in, limits, event); break;
-    case 1: event.kind = Kind::FocalValue; event.a = focalLength(in); break;
+    case 0:
+        event.kind = Kind::Size;
+        size(in, limits, event);
+        break;
+    case 1:
+        event.kind = Kind::FocalValue;
+        event.a = focalLength(in);
+        break;
     case 2:
         event.kind = Kind::FocalText;
         if (in.u8() & 1) {
@@ -180,7 +194,10 @@ SessionEvent decodeEvent(ByteReader& in, const DecodeContext& context, const Inp
             event.text = focalText(in, *event.expected);
         }
         break;
-    case 3: event.kind = Kind::Click; event.a = row(in, context); break;
+    case 3:
+        event.kind = Kind::Click;
+        event.a = row(in, context);
+        break;
     case 4:
         event.kind = Kind::Clicks;
         event.count = in.u8() % 32;
@@ -195,11 +212,24 @@ SessionEvent decodeEvent(ByteReader& in, const DecodeContext& context, const Inp
         event.c = (bits & 8) != 0;
         break;
     }
-    case 6: event.kind = Kind::ShowLines; event.a = in.u8() % 4 - 1; break;
-    case 7: event.kind = Kind::Tangent; event.a = in.u8() & 1; break;
-    case 8: event.kind = Kind::Verbose; event.a = in.u8() & 1; break;
-    case 9: event.kind = Kind::New; break;
-    case 10: event.kind = Kind::Activate; break;
+    case 6:
+        event.kind = Kind::ShowLines;
+        event.a = in.u8() % 4 - 1;
+        break;
+    case 7:
+        event.kind = Kind::Tangent;
+        event.a = in.u8() & 1;
+        break;
+    case 8:
+        event.kind = Kind::Verbose;
+        event.a = in.u8() & 1;
+        break;
+    case 9:
+        event.kind = Kind::New;
+        break;
+    case 10:
+        event.kind = Kind::Activate;
+        break;
     case 12: {
         event.kind = Kind::Separator;
         const std::uint8_t choice = in.u8() % 8;
@@ -207,14 +237,17 @@ SessionEvent decodeEvent(ByteReader& in, const DecodeContext& context, const Inp
         event.text = symbols[choice] ? std::string(symbols[choice]) : symbol(in);
         break;
     }
-    case 13: event.kind = Kind::KeyPress; break;
+    case 13:
+        event.kind = Kind::KeyPress;
+        break;
     case 14:
         if (limits.drawCalls) {
             event.kind = Kind::Draw;
             drawCall(in, context, event);
         }
         break;
-    default: break;  // a paint
+    default:
+        break;  // a paint
     }
     return event;
 }

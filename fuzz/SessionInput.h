@@ -13,21 +13,21 @@ namespace fuzzing {
 
 struct SessionEvent {
     enum class Kind {
-        Size,        // a, b: the drawing's width and height
+        Size,  // a, b: the drawing's width and height
         FocalValue,  // a: the control's value
-        FocalText,   // text as typed; expected: its value when the text is well formed
-        Click,       // a: the row
-        Clicks,      // a burst of count clicks on rows first, first + stride, ...
-        Options,     // all three options at once: a = lines index, b = tangent, c = verbose
-        ShowLines,   // a: the radio item, -1 .. 2
-        Tangent,     // a: on
-        Verbose,     // a: on
-        New,         // "New Parabola"
-        Activate,    // the window's showing
-        Paint,       // a paint of the drawing
-        Separator,   // text: the user's decimal symbol
-        KeyPress,    // a key press that changes nothing
-        Draw,        // a drawing call straight on the canvas: op, a..d, color
+        FocalText,  // text as typed; expected: its value when the text is well formed
+        Click,  // a: the row
+        Clicks,  // a burst of count clicks on rows first, first + stride, ...
+        Options,  // all three options at once: a = lines index, b = tangent, c = verbose
+        ShowLines,  // a: the radio item, -1 .. 2
+        Tangent,  // a: on
+        Verbose,  // a: on
+        New,  // "New Parabola"
+        Activate,  // the window's showing
+        Paint,  // a paint of the drawing
+        Separator,  // text: the user's decimal symbol
+        KeyPress,  // a key press that changes nothing
+        Draw,  // a drawing call straight on the canvas: op, a..d, color
     };
     enum DrawOp { DrawRectangle, DrawEllipse, DrawMoveTo, DrawLineTo, DrawPen, DrawBrush };
 

@@ -4,14 +4,16 @@
 
 namespace mirror {
 
-BigUnsigned::BigUnsigned(std::uint64_t value) {
+BigUnsigned::BigUnsigned(std::uint64_t value)
+{
     while (value != 0) {
         limbs.push_back(static_cast<std::uint32_t>(value));
         value >>= 32;
     }
 }
 
-void BigUnsigned::multiply(std::uint32_t factor) {
+void BigUnsigned::multiply(std::uint32_t factor)
+{
     std::uint64_t carry = 0;
     for (auto& limb : limbs) {
         const std::uint64_t product = std::uint64_t{limb} * factor + carry;
@@ -26,7 +28,8 @@ void BigUnsigned::multiply(std::uint32_t factor) {
     }
 }
 
-void BigUnsigned::shiftLeft(int bits) {
+void BigUnsigned::shiftLeft(int bits)
+{
     if (limbs.empty() || bits == 0) {
         return;
     }
@@ -46,7 +49,8 @@ void BigUnsigned::shiftLeft(int bits) {
     limbs.insert(limbs.begin(), static_cast<std::size_t>(whole), 0u);
 }
 
-std::uint32_t BigUnsigned::divide(std::uint32_t divisor) {
+std::uint32_t BigUnsigned::divide(std::uint32_t divisor)
+{
     std::uint64_t remainder = 0;
     for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
         const std::uint64_t current = (remainder << 32) | *limb;
@@ -60,7 +64,8 @@ std::uint32_t BigUnsigned::divide(std::uint32_t divisor) {
 }
 
 // Nine digits at a time: the remainders by 10^9, least significant first.
-std::string BigUnsigned::takeDecimal() {
+std::string BigUnsigned::takeDecimal()
+{
     constexpr std::uint32_t chunkBase = 1000000000;
     constexpr int chunkDigits = 9;
     std::vector<std::uint32_t> chunks;

@@ -22,15 +22,10 @@ struct Argument {
     int e;
 };
 
-template <int N>
-Wide low128(const Fixed<N>& x)
-{
-    return (Wide{x[1]} << 64) | x[0];
-}
+template <int N> Wide low128(const Fixed<N>& x) { return (Wide{x[1]} << 64) | x[0]; }
 
 // v * 2^exponent rounded to the extended format (v in units).
-template <int N>
-SoftExtended toExtended(bool negative, const Fixed<N>& v, int exponent)
+template <int N> SoftExtended toExtended(bool negative, const Fixed<N>& v, int exponent)
 {
     const int length = bitLength(v);
     if (length == 0)
@@ -64,8 +59,7 @@ bool decide(bool negative, const Fixed<N>& v, const Fixed<N>& error, int exponen
 const trig::Limbs& digitAngle(int k, std::uint64_t j) { return trig::arctanDigits[k - 1][j]; }
 
 // atan(t) = t - t^3/3 + t^5/5 - ... for t < 2^-32, until the terms vanish.
-template <int N>
-Fixed<N> arctanSeries(const Fixed<N>& t)
+template <int N> Fixed<N> arctanSeries(const Fixed<N>& t)
 {
     const Fixed<N> square = mul(t, t);
     Fixed<N> power = t;
@@ -86,8 +80,7 @@ Fixed<N> arctanSeries(const Fixed<N>& t)
 // remains is atan(b/a), a short series. Every step truncates by less than
 // a unit: 8 table angles, two coordinates over 8 turns (each moving the
 // angle by at most 2 units), the quotient and the series stay within 64.
-template <int N>
-bool arctanAt(const Argument& x, bool last, SoftExtended& result)
+template <int N> bool arctanAt(const Argument& x, bool last, SoftExtended& result)
 {
     constexpr int F = fractionBits<N>;
     const bool aboveOne = x.e + 63 > 0 || (x.e + 63 == 0 && x.m != integerBit);
@@ -145,8 +138,7 @@ bool arctanAt(const Argument& x, bool last, SoftExtended& result)
 // that reach the fraction's N + 1 limbs (Payne and Hanek): each word times
 // m is an exact 128-bit product, placed at its weight; the words below the
 // fraction add less than a unit.
-template <int N>
-void reduce(const Argument& x, bool& odd, Fixed<N + 1>& fraction)
+template <int N> void reduce(const Argument& x, bool& odd, Fixed<N + 1>& fraction)
 {
     constexpr int limbs = N + 2;  // one integer limb, N + 1 fraction limbs
     std::uint64_t sum[limbs] = {};
@@ -184,8 +176,7 @@ void reduce(const Argument& x, bool& odd, Fixed<N + 1>& fraction)
 // then through the rest, whose tangent is a short series; the tangent is
 // b/a. r is within 3 units, the digits within 8, the series within 5 and
 // the turns within 10, so a and b are within 128 units.
-template <int N>
-bool tanAt(const Argument& x, bool last, SoftExtended& result)
+template <int N> bool tanAt(const Argument& x, bool last, SoftExtended& result)
 {
     constexpr int F = fractionBits<N>;
     bool odd = false;
@@ -241,7 +232,8 @@ bool tanAt(const Argument& x, bool last, SoftExtended& result)
     const auto normalized = [](const Fixed<N>& v, int length) {
         return length > F + 1 ? shiftRight(v, length - F - 1) : shiftLeft(v, F + 1 - length);
     };
-    const Fixed<N> q = mul(normalized(numerator, numeratorLength), reciprocal(normalized(denominator, denominatorLength)));
+    const Fixed<N> q =
+        mul(normalized(numerator, numeratorLength), reciprocal(normalized(denominator, denominatorLength)));
     // 128 units relative to each operand, a few for the quotient itself.
     Fixed<N> error = add(shiftRight(q, numeratorLength - 9), shiftRight(q, denominatorLength - 9));
     error = add(error, fromUnit<N>(16));

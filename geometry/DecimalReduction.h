@@ -14,7 +14,8 @@ namespace mirror {
 //   decompose(0.125L)    -> 125000000000000000 * 10^-18   (128-bit path)
 //   decompose(1e-20L)    -> 100000000000000000 * 10^-37   (exact path)
 //   decompose(0x1p127L)  -> 170141183460469232 * 10^21    (exact path)
-inline ReducedDecimal reduceDecimal(BinaryValue value) {
+inline ReducedDecimal reduceDecimal(BinaryValue value)
+{
     const ReducedDecimal fast = reduceFast(value.significand, value.exponent);
     if (fast.digits != 0) {
         return fast;

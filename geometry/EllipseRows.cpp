@@ -25,12 +25,8 @@ std::uint64_t squareRootFloor(std::uint64_t q)
 }  // namespace
 
 EllipseRows::EllipseRows(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom)
-    : centreX2(left + right - 1),
-      centreY2(top + bottom - 1),
-      alpha(static_cast<std::uint64_t>(right - left - 1)),
-      beta(static_cast<std::uint64_t>(bottom - top - 1)),
-      alpha2(UInt128(alpha) * alpha),
-      beta2(UInt128(beta) * beta)
+    : centreX2(left + right - 1), centreY2(top + bottom - 1), alpha(static_cast<std::uint64_t>(right - left - 1)),
+      beta(static_cast<std::uint64_t>(bottom - top - 1)), alpha2(UInt128(alpha) * alpha), beta2(UInt128(beta) * beta)
 {
 }
 

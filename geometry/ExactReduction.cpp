@@ -13,7 +13,8 @@
 
 namespace mirror {
 
-ReducedDecimal reduceByDecimalExpansion(std::uint64_t significand, int binaryExponent) {
+ReducedDecimal reduceByDecimalExpansion(std::uint64_t significand, int binaryExponent)
+{
     BigUnsigned n(significand);
     int decimalExponent = 0;
     if (binaryExponent >= 0) {
@@ -64,7 +65,8 @@ ReducedDecimal reduceByDecimalExpansion(std::uint64_t significand, int binaryExp
 
 // The text is "d.ddddddddddddddddde+x" with 17 digits after the point and a
 // signed exponent of two to four digits.
-ReducedDecimal reduceByToChars(std::uint64_t significand, int binaryExponent) {
+ReducedDecimal reduceByToChars(std::uint64_t significand, int binaryExponent)
+{
     // Exact: a 64-bit integer times a power of two that the format holds.
     const long double value = std::ldexp(static_cast<long double>(significand), binaryExponent);
     char text[32];  // the longest is 25 characters: "1.18973149535723177e+4932"
@@ -84,13 +86,15 @@ ReducedDecimal reduceByToChars(std::uint64_t significand, int binaryExponent) {
     return {digits, (negative ? -exponent : exponent) - (reducedDigits - 1)};
 }
 
-ReducedDecimal reduceExact(std::uint64_t significand, int binaryExponent) {
+ReducedDecimal reduceExact(std::uint64_t significand, int binaryExponent)
+{
     return reduceByToChars(significand, binaryExponent);
 }
 
 #else
 
-ReducedDecimal reduceExact(std::uint64_t significand, int binaryExponent) {
+ReducedDecimal reduceExact(std::uint64_t significand, int binaryExponent)
+{
     return reduceByDecimalExpansion(significand, binaryExponent);
 }
 

@@ -71,8 +71,8 @@ Parts decompose(Extended x)
 
 Extended compose(Parts parts)
 {
-    return soft::SoftExtended::fromBits(static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent),
-                                        parts.significand);
+    return soft::SoftExtended::fromBits(
+        static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent), parts.significand);
 }
 
 bool isNaN(Extended x) { return soft::isNaN(x); }
@@ -138,7 +138,8 @@ namespace {
 
 Extended fromSoft(soft::SoftExtended x)
 {
-    return compose({(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()});
+    return compose(
+        {(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()});
 }
 
 }  // namespace
@@ -168,8 +169,8 @@ Extended arctan(Extended x)
     thread_local int oldest = 0;
     const soft::SoftExtended argument(x);
     for (const Recent& r : recent) {
-        if (r.filled && r.argument.signExponent() == argument.signExponent() &&
-            r.argument.significand() == argument.significand())
+        if (r.filled && r.argument.signExponent() == argument.signExponent()
+            && r.argument.significand() == argument.significand())
             return fromSoft(r.result);
     }
     const soft::SoftExtended result = soft::arctan(argument);

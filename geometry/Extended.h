@@ -18,8 +18,8 @@
 // Where long double is the x87 format the hardware computes; elsewhere (and
 // with TOVANEL_SOFT_EXTENDED defined) the same results come from the
 // integer arithmetic of SoftExtended.h, bit for bit.
-#if defined(TOVANEL_SOFT_EXTENDED) || !defined(__LDBL_MANT_DIG__) || __LDBL_MANT_DIG__ != 64 || \
-    __LDBL_MAX_EXP__ != 16384
+#if defined(TOVANEL_SOFT_EXTENDED) || !defined(__LDBL_MANT_DIG__) || __LDBL_MANT_DIG__ != 64                           \
+    || __LDBL_MAX_EXP__ != 16384
 #define TOVANEL_EXTENDED_IN_SOFTWARE 1
 #endif
 

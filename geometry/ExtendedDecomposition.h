@@ -31,7 +31,8 @@ struct BinaryValue {
 
 // value must be finite: for NaN and the infinities the fields mean nothing.
 #ifdef TOVANEL_EXTENDED_IN_SOFTWARE
-inline BinaryValue decompose(ext::Extended value) {
+inline BinaryValue decompose(ext::Extended value)
+{
     const ext::Parts parts = ext::decompose(value);
     const int biased = parts.biasedExponent;
     return {parts.significand, (biased == 0 ? 1 : biased) - 16383 - 63};
@@ -46,7 +47,8 @@ static_assert(std::endian::native == std::endian::little);
 // Inline, so that the bytes are read where the caller keeps the value: a
 // call would store the value anew and read it back at once, and an 80-bit
 // store does not forward to integer loads (a stall of a dozen cycles).
-inline BinaryValue decompose(long double value) {
+inline BinaryValue decompose(long double value)
+{
     unsigned char bytes[sizeof(long double)];
     std::memcpy(bytes, &value, sizeof bytes);
     std::uint64_t significand;

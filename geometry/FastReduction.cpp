@@ -10,8 +10,8 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-template <std::size_t Count>
-constexpr std::array<Wide, Count> widePowers(unsigned base) {
+template <std::size_t Count> constexpr std::array<Wide, Count> widePowers(unsigned base)
+{
     std::array<Wide, Count> table{};
     Wide value = 1;
     for (auto& entry : table) {
@@ -22,13 +22,14 @@ constexpr std::array<Wide, Count> widePowers(unsigned base) {
 }
 
 constexpr auto pow10Wide = widePowers<39>(10);  // up to 10^38 < 2^127
-constexpr auto pow5Wide = widePowers<28>(5);    // up to 5^27 < 2^64
+constexpr auto pow5Wide = widePowers<28>(5);  // up to 5^27 < 2^64
 
 constexpr int maxPower5 = 27;
 
 }  // namespace
 
-ReducedDecimal reduceFast(std::uint64_t significand, int binaryExponent) {
+ReducedDecimal reduceFast(std::uint64_t significand, int binaryExponent)
+{
     constexpr ReducedDecimal outOfRange{0, 0};
     const int shift = std::countl_zero(significand);
     const std::uint64_t m = significand << shift;

@@ -16,15 +16,12 @@ namespace mirror::soft::fixed {
 // The limb loops are short and their counts constant: inlined, they unroll.
 #define TOVANEL_FIXED_INLINE [[gnu::always_inline]] inline
 
-template <int N>
-struct Fixed : std::array<std::uint64_t, N> {
+template <int N> struct Fixed : std::array<std::uint64_t, N> {
 };
 
-template <int N>
-inline constexpr int fractionBits = 64 * N - 2;
+template <int N> inline constexpr int fractionBits = 64 * N - 2;
 
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> one()
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> one()
 {
     Fixed<N> x{};
     x[N - 1] = std::uint64_t{1} << 62;
@@ -32,8 +29,7 @@ TOVANEL_FIXED_INLINE Fixed<N> one()
 }
 
 // The first N limbs, from the top, of a 256-bit table constant.
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> fromTable(const std::array<std::uint64_t, 4>& limbs)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> fromTable(const std::array<std::uint64_t, 4>& limbs)
 {
     Fixed<N> x{};
     for (int i = 0; i < N; ++i)
@@ -41,8 +37,7 @@ TOVANEL_FIXED_INLINE Fixed<N> fromTable(const std::array<std::uint64_t, 4>& limb
     return x;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE bool isZero(const Fixed<N>& x)
+template <int N> TOVANEL_FIXED_INLINE bool isZero(const Fixed<N>& x)
 {
     for (const std::uint64_t limb : x)
         if (limb != 0)
@@ -50,8 +45,7 @@ TOVANEL_FIXED_INLINE bool isZero(const Fixed<N>& x)
     return true;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE int compare(const Fixed<N>& x, const Fixed<N>& y)
+template <int N> TOVANEL_FIXED_INLINE int compare(const Fixed<N>& x, const Fixed<N>& y)
 {
     for (int i = N - 1; i >= 0; --i)
         if (x[i] != y[i])
@@ -59,8 +53,7 @@ TOVANEL_FIXED_INLINE int compare(const Fixed<N>& x, const Fixed<N>& y)
     return 0;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> add(const Fixed<N>& x, const Fixed<N>& y)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> add(const Fixed<N>& x, const Fixed<N>& y)
 {
     Fixed<N> sum;
     Wide carry = 0;
@@ -73,8 +66,7 @@ TOVANEL_FIXED_INLINE Fixed<N> add(const Fixed<N>& x, const Fixed<N>& y)
 }
 
 // x - y; borrow tells whether y > x (the result then wraps around).
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> sub(const Fixed<N>& x, const Fixed<N>& y, bool* borrow = nullptr)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> sub(const Fixed<N>& x, const Fixed<N>& y, bool* borrow = nullptr)
 {
     Fixed<N> difference;
     std::uint64_t carry = 0;
@@ -90,8 +82,7 @@ TOVANEL_FIXED_INLINE Fixed<N> sub(const Fixed<N>& x, const Fixed<N>& y, bool* bo
 }
 
 // x * factor / 2^shift, 0 <= shift < 64.
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> mulSmall(const Fixed<N>& x, std::uint64_t factor, int shift)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> mulSmall(const Fixed<N>& x, std::uint64_t factor, int shift)
 {
     std::uint64_t product[N + 1];
     Wide carry = 0;
@@ -107,8 +98,7 @@ TOVANEL_FIXED_INLINE Fixed<N> mulSmall(const Fixed<N>& x, std::uint64_t factor, 
     return result;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> divSmall(const Fixed<N>& x, std::uint64_t divisor)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> divSmall(const Fixed<N>& x, std::uint64_t divisor)
 {
     Fixed<N> quotient;
     Wide remainder = 0;
@@ -121,8 +111,7 @@ TOVANEL_FIXED_INLINE Fixed<N> divSmall(const Fixed<N>& x, std::uint64_t divisor)
 }
 
 // x * y, both below 4 and the product too.
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> mul(const Fixed<N>& x, const Fixed<N>& y)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> mul(const Fixed<N>& x, const Fixed<N>& y)
 {
     std::uint64_t product[2 * N] = {};
     for (int i = 0; i < N; ++i) {
@@ -141,8 +130,7 @@ TOVANEL_FIXED_INLINE Fixed<N> mul(const Fixed<N>& x, const Fixed<N>& y)
     return result;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> shiftLeft(const Fixed<N>& x, int shift)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> shiftLeft(const Fixed<N>& x, int shift)
 {
     Fixed<N> result{};
     const int words = shift / 64;
@@ -155,8 +143,7 @@ TOVANEL_FIXED_INLINE Fixed<N> shiftLeft(const Fixed<N>& x, int shift)
     return result;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> shiftRight(const Fixed<N>& x, int shift)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> shiftRight(const Fixed<N>& x, int shift)
 {
     Fixed<N> result{};
     const int words = shift / 64;
@@ -169,8 +156,7 @@ TOVANEL_FIXED_INLINE Fixed<N> shiftRight(const Fixed<N>& x, int shift)
     return result;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE int bitLength(const Fixed<N>& x)
+template <int N> TOVANEL_FIXED_INLINE int bitLength(const Fixed<N>& x)
 {
     for (int i = N - 1; i >= 0; --i)
         if (x[i] != 0)
@@ -178,8 +164,7 @@ TOVANEL_FIXED_INLINE int bitLength(const Fixed<N>& x)
     return 0;
 }
 
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> fromUnit(std::uint64_t units)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> fromUnit(std::uint64_t units)
 {
     Fixed<N> x{};
     x[0] = units;
@@ -189,8 +174,7 @@ TOVANEL_FIXED_INLINE Fixed<N> fromUnit(std::uint64_t units)
 // 1/x for x in [1, 4), from below: a 64-bit quotient of the leading limb,
 // then Newton steps r + r (1 - x r), each doubling the correct bits (about
 // 61, 122, 244) and each staying below 1/x. Off by at most a few units.
-template <int N>
-TOVANEL_FIXED_INLINE Fixed<N> reciprocal(const Fixed<N>& x)
+template <int N> TOVANEL_FIXED_INLINE Fixed<N> reciprocal(const Fixed<N>& x)
 {
     const Wide top = Wide{x[N - 1]} + 1;
     const auto first = static_cast<std::uint64_t>((Wide{1} << 126) / top);

@@ -13,17 +13,17 @@ public:
 
 class EZeroDivide final : public FloatError {
 public:
-    EZeroDivide() : FloatError("Floating point division by zero") {}
+    EZeroDivide() : FloatError("Floating point division by zero") { }
 };
 
 class EInvalidOp final : public FloatError {
 public:
-    EInvalidOp() : FloatError("Invalid floating point operation") {}
+    EInvalidOp() : FloatError("Invalid floating point operation") { }
 };
 
 class EOverflow final : public FloatError {
 public:
-    EOverflow() : FloatError("Floating point overflow") {}
+    EOverflow() : FloatError("Floating point overflow") { }
 };
 
 }  // namespace mirror

@@ -13,11 +13,11 @@ namespace mirror {
 // fault: "call to non-'constexpr' function
 // 'void mirror::logFormatError::unsupportedConversion()'".
 namespace logFormatError {
-inline void unsupportedConversion() {}
-inline void morePlaceholdersThanArguments() {}
-inline void moreArgumentsThanPlaceholders() {}
-inline void tooManyPercentEscapes() {}
-inline void formatTooLong() {}
+inline void unsupportedConversion() { }
+inline void morePlaceholdersThanArguments() { }
+inline void moreArgumentsThanPlaceholders() { }
+inline void tooManyPercentEscapes() { }
+inline void formatTooLong() { }
 }  // namespace logFormatError
 
 enum class LogConversion : std::uint8_t { None, Integer, Fixed1, Fixed2 };
@@ -46,13 +46,13 @@ struct LogFormatStep {
 // The object is rebuilt from its constant value at every call, so it is
 // kept small: 2-byte offsets (formats up to 65535 bytes) and room for at
 // most maxPercentEscapes escapes, each of which splits a literal run.
-template <std::size_t Arguments>
-class LogFormat {
+template <std::size_t Arguments> class LogFormat {
 public:
     static constexpr std::size_t maxPercentEscapes = 4;
     static_assert(Arguments + 1 + maxPercentEscapes <= 0xFF, "the step count is kept in one byte");
 
-    consteval LogFormat(const char* format) : text(format) {
+    consteval LogFormat(const char* format) : text(format)
+    {
         const std::string_view view = format;
         if (view.size() > 0xFFFF) {
             logFormatError::formatTooLong();
@@ -107,7 +107,8 @@ public:
     constexpr std::span<const LogFormatStep> steps() const { return {table.data(), count}; }
 
 private:
-    consteval void addStep(std::size_t begin, std::size_t end, LogConversion conversion) {
+    consteval void addStep(std::size_t begin, std::size_t end, LogConversion conversion)
+    {
         table[count++] = {static_cast<std::uint16_t>(begin), static_cast<std::uint16_t>(end - begin), conversion};
     }
 

@@ -12,7 +12,8 @@ namespace mirror {
 
 namespace {
 
-void appendUnsigned(std::string& out, std::uint64_t value) {
+void appendUnsigned(std::string& out, std::uint64_t value)
+{
     char buffer[20];
     char* const end = buffer + sizeof buffer;
     char* begin = end;
@@ -24,7 +25,8 @@ void appendUnsigned(std::string& out, std::uint64_t value) {
 }
 
 // Exactly `width` digits, with leading zeros: 7, 3 -> "007".
-void appendPadded(std::string& out, std::uint64_t value, int width) {
+void appendPadded(std::string& out, std::uint64_t value, int width)
+{
     const std::size_t start = out.size();
     out.append(static_cast<std::size_t>(width), '0');
     for (std::size_t i = start + static_cast<std::size_t>(width); i > start && value != 0; value /= 10) {
@@ -33,7 +35,8 @@ void appendPadded(std::string& out, std::uint64_t value, int width) {
 }
 
 // One well-formed UTF-8 encoded code point: "." "," "\u066B".
-bool isSingleCodePoint(std::string_view text) {
+bool isSingleCodePoint(std::string_view text)
+{
     if (text.empty()) {
         return false;
     }
@@ -78,11 +81,10 @@ bool isSingleCodePoint(std::string_view text) {
 
 }  // namespace
 
-LogFormatter::LogFormatter(std::string_view initialSeparator) {
-    setDecimalSeparator(initialSeparator);
-}
+LogFormatter::LogFormatter(std::string_view initialSeparator) { setDecimalSeparator(initialSeparator); }
 
-void LogFormatter::setDecimalSeparator(std::string_view newSeparator) {
+void LogFormatter::setDecimalSeparator(std::string_view newSeparator)
+{
     if (!isSingleCodePoint(newSeparator)) {
         throw std::invalid_argument("decimal separator must be one UTF-8 encoded character");
     }
@@ -92,7 +94,8 @@ void LogFormatter::setDecimalSeparator(std::string_view newSeparator) {
 // The steps were checked against the argument count when the format was
 // compiled; the kinds are checked first, so a bad line leaves out alone.
 void LogFormatter::formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
-                               std::span<const LogArg> args) const {
+                               std::span<const LogArg> args) const
+{
     std::size_t next = 0;
     for (const LogFormatStep& step : steps) {
         if (step.conversion == LogConversion::None) {
@@ -124,7 +127,8 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
 }
 
 // 0 -> "0", -7 -> "-7", -2147483648 -> "-2147483648", 8589934588 -> "8589934588".
-void LogFormatter::appendInteger(std::string& out, std::int64_t value) {
+void LogFormatter::appendInteger(std::string& out, std::int64_t value)
+{
     // Negating in unsigned arithmetic keeps the most negative value well defined.
     auto magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
@@ -144,7 +148,8 @@ void LogFormatter::appendInteger(std::string& out, std::int64_t value) {
 //   999999999999999999.5     -> "1E18"   (18 digits reach 10^18)
 //   150000000000000000000    -> "1.5E20"
 //   NaN, +inf, -inf          -> "NAN", "INF", "-INF"
-void LogFormatter::appendFixed(std::string& out, ext::Extended value, int decimals) const {
+void LogFormatter::appendFixed(std::string& out, ext::Extended value, int decimals) const
+{
     if (decimals < 0 || decimals > reducedDigits) {
         throw std::invalid_argument("log fixed notation supports 0 to 18 decimals");
     }

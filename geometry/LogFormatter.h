@@ -21,14 +21,14 @@ struct LogArg {
     std::int64_t integer = 0;
     ext::Extended extended = 0;
 
-    LogArg(std::int32_t value) : kind(Kind::Integer), integer(value) {}
-    LogArg(std::int64_t value) : kind(Kind::Integer), integer(value) {}
-    LogArg(ext::Extended value) : kind(Kind::Extended), extended(value) {}
-    LogArg(double value) : kind(Kind::Extended), extended(value) {}
+    LogArg(std::int32_t value) : kind(Kind::Integer), integer(value) { }
+    LogArg(std::int64_t value) : kind(Kind::Integer), integer(value) { }
+    LogArg(ext::Extended value) : kind(Kind::Extended), extended(value) { }
+    LogArg(double value) : kind(Kind::Extended), extended(value) { }
 };
 
 // The argument list of a format without placeholders: format(out, "100%%", {}).
-struct NoLogArgs {};
+struct NoLogArgs { };
 
 // Formats the log's printf-like lines ("%d", "%.2f", "%.1f") independently
 // of the C library's locale, with the decimal separator given here.
@@ -43,7 +43,7 @@ struct NoLogArgs {};
 //   -204 * 2^58 "%.2f" -> "-5.87989967349491958E19"
 class LogFormatter {
 public:
-    LogFormatter() : separator(".") {}
+    LogFormatter() : separator(".") { }
     // separator: one character, UTF-8 encoded.
     explicit LogFormatter(std::string_view separator);
 
@@ -57,19 +57,23 @@ public:
     // "%d" given an extended value throws std::invalid_argument, before out
     // is touched.
     template <std::size_t N>
-    void format(std::string& out, const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const {
+    void format(std::string& out, const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const
+    {
         formatSteps(out, fmt.source(), fmt.steps(), args);
     }
-    void format(std::string& out, const LogFormat<0>& fmt, NoLogArgs = {}) const {
+    void format(std::string& out, const LogFormat<0>& fmt, NoLogArgs = {}) const
+    {
         formatSteps(out, fmt.source(), fmt.steps(), {});
     }
     template <std::size_t N>
-    std::string format(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const {
+    std::string format(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const
+    {
         std::string out;
         formatSteps(out, fmt.source(), fmt.steps(), args);
         return out;
     }
-    std::string format(const LogFormat<0>& fmt, NoLogArgs = {}) const {
+    std::string format(const LogFormat<0>& fmt, NoLogArgs = {}) const
+    {
         std::string out;
         formatSteps(out, fmt.source(), fmt.steps(), {});
         return out;

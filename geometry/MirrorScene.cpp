@@ -14,24 +14,15 @@ namespace {
 // Angle of a line from the vertical, in degrees, for a slope dX/dY.
 // The tangent and normal lines divide by pi first, the reflected ray's lines
 // multiply by 180 first; the order shows in the last digits.
-Extended degreesDividingFirst(Extended slope)
-{
-    return ext::mul(ext::div(ext::arctan(slope), ext::pi), 180);
-}
+Extended degreesDividingFirst(Extended slope) { return ext::mul(ext::div(ext::arctan(slope), ext::pi), 180); }
 
-Extended degreesMultiplyingFirst(Extended slope)
-{
-    return ext::div(ext::mul(ext::arctan(slope), 180), ext::pi);
-}
+Extended degreesMultiplyingFirst(Extended slope) { return ext::div(ext::mul(ext::arctan(slope), 180), ext::pi); }
 
 }  // namespace
 
-MirrorScene::MirrorScene(Canvas& drawing, Log& calculations) : canvas(drawing), log(calculations) {}
+MirrorScene::MirrorScene(Canvas& drawing, Log& calculations) : canvas(drawing), log(calculations) { }
 
-void MirrorScene::setDecimalSeparator(std::string separator)
-{
-    formatter.setDecimalSeparator(separator);
-}
+void MirrorScene::setDecimalSeparator(std::string separator) { formatter.setDecimalSeparator(separator); }
 
 template <std::size_t N>
 void MirrorScene::logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N])
@@ -55,8 +46,8 @@ void MirrorScene::DrawParabola(std::int32_t focus, bool verbose)
     // The focus dot: six pixels across around (h - focus, k).
     const std::int32_t focusColumn = wrap32::sub(parabola.h, parabola.focus);
     canvas.setBrushColor(clRed);
-    canvas.ellipse(wrap32::sub(focusColumn, 3), wrap32::sub(parabola.k, 3),
-                   wrap32::add(focusColumn, 3), wrap32::add(parabola.k, 3));
+    canvas.ellipse(wrap32::sub(focusColumn, 3), wrap32::sub(parabola.k, 3), wrap32::add(focusColumn, 3),
+                   wrap32::add(parabola.k, 3));
 
     if (verbose)
         logModel();
@@ -89,8 +80,7 @@ void MirrorScene::logModel()
     logLine("     Focal length = focus = %d", {m.focus});
     log.append("     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)");
     // The true products, also where 4 * focus leaves the 32-bit range.
-    logLine("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f",
-            {std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus, m.c});
+    logLine("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f", {std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus, m.c});
 }
 
 // Each step computes a value, draws with it and logs it in this order, and a
@@ -190,8 +180,7 @@ void MirrorScene::drawReflectedRay(Point ray, double slope, const DrawOptions& o
     if (options.verbose)
         logLine("Ray angle of incidence (to normal) is %.1f)\u00B0", {degreesMultiplyingFirst(slope)});
 
-    const double reflectedSlope =
-        ext::toDouble(ext::tan(ext::add(ext::mul(ext::arctan(slope), 2), ext::halfPi)));
+    const double reflectedSlope = ext::toDouble(ext::tan(ext::add(ext::mul(ext::arctan(slope), 2), ext::halfPi)));
     const double reflectedIntercept = ext::toDouble(ext::sub(x, ext::mul(y, reflectedSlope)));
     const std::int32_t crossingX = ext::roundPixel(ext::add(ext::mul(k, reflectedSlope), reflectedIntercept));
     canvas.lineTo(crossingX, k);
@@ -207,19 +196,10 @@ void MirrorScene::drawReflectedRay(Point ray, double slope, const DrawOptions& o
     canvas.setPenColor(clBlack);
 }
 
-void MirrorScene::addRay(std::int32_t y)
-{
-    rayList.append({parabola.mirrorColumn(y), y});
-}
+void MirrorScene::addRay(std::int32_t y) { rayList.append({parabola.mirrorColumn(y), y}); }
 
-void MirrorScene::resetRays()
-{
-    rayList.reset();
-}
+void MirrorScene::resetRays() { rayList.reset(); }
 
-void MirrorScene::clearRays()
-{
-    rayList.clear();
-}
+void MirrorScene::clearRays() { rayList.clear(); }
 
 }  // namespace mirror

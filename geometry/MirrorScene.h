@@ -52,8 +52,7 @@ private:
     void drawCurve();
     void logModel();
     void drawReflectedRay(Point ray, double slope, const DrawOptions& options);
-    template <std::size_t N>
-    void logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]);
+    template <std::size_t N> void logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]);
 
     Canvas& canvas;
     Log& log;

@@ -8,16 +8,13 @@
 
 namespace mirror {
 
-
 MirrorSession::MirrorSession(Canvas& drawing, Log& calculations, std::function<void()> onRepaintRequest)
-    : canvas(drawing), log(calculations), mirrorScene(drawing, calculations), requestRepaint(std::move(onRepaintRequest))
+    : canvas(drawing), log(calculations), mirrorScene(drawing, calculations),
+      requestRepaint(std::move(onRepaintRequest))
 {
 }
 
-void MirrorSession::setFocalText(std::string_view text)
-{
-    focal = focalLengthFromText(text);
-}
+void MirrorSession::setFocalText(std::string_view text) { focal = focalLengthFromText(text); }
 
 void MirrorSession::setShowLines(int itemIndex)
 {
@@ -55,8 +52,7 @@ void MirrorSession::setDecimalSymbol(std::string_view symbol)
 }
 
 // An error ends the step where it occurred; the work done before it stays.
-template <typename Step>
-std::optional<Failure> MirrorSession::guarded(Step step)
+template <typename Step> std::optional<Failure> MirrorSession::guarded(Step step)
 {
     try {
         step();
@@ -106,8 +102,8 @@ std::optional<Failure> MirrorSession::newParabola()
 bool MirrorSession::onlyNewRaysSinceKept() const
 {
     return kept && kept->focal == focal && kept->options == drawOptions && kept->width == canvas.width()
-           && kept->height == canvas.height() && kept->startPen == canvas.penColor()
-           && kept->rays < mirrorScene.rays().count();
+        && kept->height == canvas.height() && kept->startPen == canvas.penColor()
+        && kept->rays < mirrorScene.rays().count();
 }
 
 // A failed pass leaves its pen for the next one, which then draws the mirror

@@ -76,8 +76,7 @@ public:
     const MirrorScene& scene() const { return mirrorScene; }
 
 private:
-    template <typename Step>
-    std::optional<Failure> guarded(Step step);
+    template <typename Step> std::optional<Failure> guarded(Step step);
     void repaint();
     bool onlyNewRaysSinceKept() const;
 

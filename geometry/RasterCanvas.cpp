@@ -22,15 +22,9 @@ Int128 floorDiv(Int128 a, Int128 m)
 }
 
 // ceil(a / m) for m > 0.
-Int128 ceilDiv(Int128 a, Int128 m)
-{
-    return -floorDiv(-a, m);
-}
+Int128 ceilDiv(Int128 a, Int128 m) { return -floorDiv(-a, m); }
 
-std::int64_t magnitude(std::int64_t v)
-{
-    return v < 0 ? -v : v;
-}
+std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 // Walks a line along its major axis: steps k = 0 .. d-1 with d = |majorDelta| > 0
 // and |minorDelta| <= d, major coordinate majorStart + sign * k and minor
@@ -107,10 +101,7 @@ void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t maj
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(std::int32_t width, std::int32_t height)
-{
-    resize(width, height);
-}
+RasterCanvas::RasterCanvas(std::int32_t width, std::int32_t height) { resize(width, height); }
 
 void RasterCanvas::resize(std::int32_t width, std::int32_t height)
 {
@@ -142,7 +133,7 @@ void RasterCanvas::fillSpan(std::int64_t y, std::int64_t from, std::int64_t to, 
 }
 
 std::optional<RasterCanvas::Box> RasterCanvas::visibleBox(std::int32_t left, std::int32_t top, std::int32_t right,
-                                                         std::int32_t bottom) const
+                                                          std::int32_t bottom) const
 {
     Box box{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), 0, 0};
     if (box.l == box.r || box.t == box.b || box.r <= 0 || box.l >= surfaceWidth) {
@@ -211,10 +202,7 @@ void RasterCanvas::ellipse(std::int32_t left, std::int32_t top, std::int32_t rig
     }
 }
 
-void RasterCanvas::moveTo(std::int32_t x, std::int32_t y)
-{
-    position = {x, y};
-}
+void RasterCanvas::moveTo(std::int32_t x, std::int32_t y) { position = {x, y}; }
 
 void RasterCanvas::lineTo(std::int32_t x, std::int32_t y)
 {

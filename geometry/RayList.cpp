@@ -11,10 +11,7 @@ void RayList::reset()
     rayCount = 0;
 }
 
-void RayList::clear()
-{
-    rayCount = 0;
-}
+void RayList::clear() { rayCount = 0; }
 
 void RayList::append(Point point)
 {

@@ -15,9 +15,9 @@ class RayList {
 public:
     static constexpr std::size_t growth = 10;
 
-    void reset();                // storage of exactly 10 points, no rays
-    void clear();                // no rays, storage kept
-    void append(Point point);    // grows by 10 when full
+    void reset();  // storage of exactly 10 points, no rays
+    void clear();  // no rays, storage kept
+    void append(Point point);  // grows by 10 when full
 
     std::int32_t count() const { return rayCount; }
     std::size_t capacity() const { return rayPoints.size(); }

@@ -39,8 +39,6 @@ inline constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
 }();
 
 // 10^n for 0 <= n <= 19.
-constexpr std::uint64_t powerOfTen(int n) {
-    return powersOfTen[static_cast<std::size_t>(n)];
-}
+constexpr std::uint64_t powerOfTen(int n) { return powersOfTen[static_cast<std::size_t>(n)]; }
 
 }  // namespace mirror

@@ -48,10 +48,7 @@ struct Parsed {
     std::string what;
 };
 
-Parsed bad(std::string what)
-{
-    return {std::nullopt, std::move(what)};
-}
+Parsed bad(std::string what) { return {std::nullopt, std::move(what)}; }
 
 Parsed switchEvent(Kind kind, const std::vector<std::string_view>& w, std::string_view no, std::string_view yes)
 {

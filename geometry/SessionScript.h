@@ -30,9 +30,9 @@ struct ScriptEvent {
 
     Kind kind = Kind::Paint;
     std::int32_t first = 0;  // Size: width; Click: row; Tangent, Calculations, Lines: 0 or 1
-    std::int32_t second = 0; // Size: height
-    std::string text;        // Focal, Separator
-    int line = 0;            // 1-based line of the script
+    std::int32_t second = 0;  // Size: height
+    std::string text;  // Focal, Separator
+    int line = 0;  // 1-based line of the script
 };
 
 class SessionScript {

@@ -291,7 +291,8 @@ SoftExtended::SoftExtended(double value)
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
     if (biased == 0x7FF) {
-        *this = fraction == 0 ? infinity(negative) : signed_(negative, maxBiased, integerBit | quietBit | (fraction << 11));
+        *this =
+            fraction == 0 ? infinity(negative) : signed_(negative, maxBiased, integerBit | quietBit | (fraction << 11));
     } else if (biased == 0) {
         *this = fraction == 0 ? zero(negative) : roundPack(negative, -1074, fraction);
     } else {
@@ -316,8 +317,9 @@ SoftExtended::SoftExtended(long double value)
         const int biased = static_cast<int>((bits >> 112) & 0x7FFF);
         const Wide fraction = bits & ((Wide{1} << 112) - 1);
         if (biased == maxBiased) {
-            *this = fraction == 0 ? infinity(negative)
-                                  : signed_(negative, maxBiased, integerBit | quietBit | static_cast<std::uint64_t>(fraction >> 50));
+            *this = fraction == 0
+                ? infinity(negative)
+                : signed_(negative, maxBiased, integerBit | quietBit | static_cast<std::uint64_t>(fraction >> 50));
         } else if (biased == 0 && fraction == 0) {
             *this = zero(negative);
         } else {

@@ -33,10 +33,7 @@ public:
     constexpr SoftExtended() = default;
 
     // Exact conversions; implicit, as they are for the hardware long double.
-    template <std::signed_integral T>
-    SoftExtended(T value) : SoftExtended(fromInt64(value))
-    {
-    }
+    template <std::signed_integral T> SoftExtended(T value) : SoftExtended(fromInt64(value)) { }
     SoftExtended(double value);
     // Exact from the x87 format and from a double; a binary128 long double
     // is rounded to nearest, ties to even.

@@ -45,10 +45,13 @@ std::pair<std::int32_t, std::int32_t> drawingSize(const std::string& value)
 {
     const std::size_t x = value.find('x');
     const std::string_view text = value;
-    const auto width = x == std::string::npos ? std::nullopt : wholeNumber(text.substr(0, x), 0, SessionScript::maxSide);
-    const auto height = x == std::string::npos ? std::nullopt : wholeNumber(text.substr(x + 1), 0, SessionScript::maxSide);
+    const auto width =
+        x == std::string::npos ? std::nullopt : wholeNumber(text.substr(0, x), 0, SessionScript::maxSide);
+    const auto height =
+        x == std::string::npos ? std::nullopt : wholeNumber(text.substr(x + 1), 0, SessionScript::maxSide);
     if (!width || !height)
-        throw badValue("--size", value, "WIDTHxHEIGHT, whole numbers from 0 to " + std::to_string(SessionScript::maxSide));
+        throw badValue("--size", value,
+                       "WIDTHxHEIGHT, whole numbers from 0 to " + std::to_string(SessionScript::maxSide));
     return {*width, *height};
 }
 

@@ -14,10 +14,7 @@ namespace mirror {
 
 namespace {
 
-std::runtime_error systemError()
-{
-    return std::runtime_error(std::strerror(errno));
-}
+std::runtime_error systemError() { return std::runtime_error(std::strerror(errno)); }
 
 void writeAll(int fd, std::string_view contents)
 {
@@ -51,7 +48,7 @@ void OutputFile::write(const std::string& name, std::string_view contents)
         writeAll(STDOUT_FILENO, contents);
         return;
     }
-    struct stat existing {};
+    struct stat existing { };
     if (::stat(name.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             throw std::runtime_error(std::strerror(EISDIR));

@@ -17,7 +17,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length)
     out->append(reinterpret_cast<const char*>(data), length);
 }
 
-void noFlush(png_structp) {}
+void noFlush(png_structp) { }
 
 // libpng reports its errors by longjmp; the message is kept for the throw.
 void keepError(png_structp png, png_const_charp message)
@@ -27,7 +27,7 @@ void keepError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
+void ignoreWarning(png_structp, png_const_charp) { }
 
 // The rows, converted before libpng starts, so that no C++ object with a
 // destructor lives between setjmp and a longjmp.

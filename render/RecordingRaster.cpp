@@ -4,7 +4,7 @@
 
 namespace mirror {
 
-RecordingRaster::RecordingRaster(std::int32_t width, std::int32_t height) : canvas(width, height) {}
+RecordingRaster::RecordingRaster(std::int32_t width, std::int32_t height) : canvas(width, height) { }
 
 void RecordingRaster::resize(std::int32_t width, std::int32_t height)
 {
@@ -18,8 +18,7 @@ void RecordingRaster::rectangle(std::int32_t left, std::int32_t top, std::int32_
 {
     canvas.rectangle(left, top, right, bottom);
     const bool coversSurface = std::min(left, right) <= 0 && std::min(top, bottom) <= 0
-                               && std::max(left, right) >= canvas.width()
-                               && std::max(top, bottom) >= canvas.height();
+        && std::max(left, right) >= canvas.width() && std::max(top, bottom) >= canvas.height();
     if (coversSurface)
         recorded.clear();
     record(DrawOperation::Kind::Rectangle, left, top, right, bottom);

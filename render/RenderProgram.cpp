@@ -137,8 +137,7 @@ int RenderProgram::run(const std::vector<std::string>& arguments)
     const RecordingRaster& drawing = session.drawing();
     write(anyOutput ? line->logFile() : std::optional<std::string>("-"), [&] { return logText(session.log()); });
     write(line->pngFile(), [&] { return PngEncoder::encode(drawing.raster()); });
-    write(line->svgFile(),
-          [&] { return SvgEncoder::encode(drawing.width(), drawing.height(), drawing.operations()); });
+    write(line->svgFile(), [&] { return SvgEncoder::encode(drawing.width(), drawing.height(), drawing.operations()); });
 
     if (!written)
         return exitUsage;

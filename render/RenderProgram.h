@@ -14,7 +14,7 @@ public:
     static constexpr int exitFailedPaint = 1;
     static constexpr int exitUsage = 2;
 
-    RenderProgram(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+    RenderProgram(std::ostream& out, std::ostream& err) : out(out), err(err) { }
 
     int run(const std::vector<std::string>& arguments);
 

@@ -14,10 +14,7 @@ std::string colour(Color c)
     return text;
 }
 
-std::string number(std::int64_t v)
-{
-    return std::to_string(v);
-}
+std::string number(std::int64_t v) { return std::to_string(v); }
 
 // Half of a whole number, written exactly.
 std::string half(std::int64_t v)
@@ -29,10 +26,7 @@ std::string half(std::int64_t v)
 }
 
 // A pixel index as the coordinate of its centre.
-std::string centre(std::int64_t v)
-{
-    return half(2 * v + 1);
-}
+std::string centre(std::int64_t v) { return half(2 * v + 1); }
 
 struct Box {
     std::int64_t l, t, r, b;
@@ -51,8 +45,8 @@ void rectangle(std::string& out, const DrawOperation& op)
     if (box.r <= box.l || box.t >= box.b)
         return;
     out += "<rect x=\"" + centre(box.l) + "\" y=\"" + centre(box.t) + "\" width=\"" + number(box.r - box.l - 1)
-           + "\" height=\"" + number(box.b - box.t - 1) + "\" fill=\"" + colour(op.brush) + "\" stroke=\""
-           + colour(op.pen) + "\"/>\n";
+        + "\" height=\"" + number(box.b - box.t - 1) + "\" fill=\"" + colour(op.brush) + "\" stroke=\"" + colour(op.pen)
+        + "\"/>\n";
 }
 
 void ellipse(std::string& out, const DrawOperation& op)
@@ -61,8 +55,8 @@ void ellipse(std::string& out, const DrawOperation& op)
     if (box.r <= box.l || box.t >= box.b)
         return;
     out += "<ellipse cx=\"" + half(box.l + box.r) + "\" cy=\"" + half(box.t + box.b) + "\" rx=\""
-           + half(box.r - box.l - 1) + "\" ry=\"" + half(box.b - box.t - 1) + "\" fill=\"" + colour(op.brush)
-           + "\" stroke=\"" + colour(op.pen) + "\"/>\n";
+        + half(box.r - box.l - 1) + "\" ry=\"" + half(box.b - box.t - 1) + "\" fill=\"" + colour(op.brush)
+        + "\" stroke=\"" + colour(op.pen) + "\"/>\n";
 }
 
 void line(std::string& out, const DrawOperation& op)
@@ -70,7 +64,7 @@ void line(std::string& out, const DrawOperation& op)
     if (op.x1 == op.x2 && op.y1 == op.y2)
         return;
     out += "<line x1=\"" + centre(op.x1) + "\" y1=\"" + centre(op.y1) + "\" x2=\"" + centre(op.x2) + "\" y2=\""
-           + centre(op.y2) + "\" stroke=\"" + colour(op.pen) + "\"/>\n";
+        + centre(op.y2) + "\" stroke=\"" + colour(op.pen) + "\"/>\n";
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ std::string SvgEncoder::encode(std::int32_t width, std::int32_t height, const st
     const std::string h = number(std::max<std::int32_t>(height, 0));
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h
-           + "\" viewBox=\"0 0 " + w + " " + h + "\" shape-rendering=\"crispEdges\">\n";
+        + "\" viewBox=\"0 0 " + w + " " + h + "\" shape-rendering=\"crispEdges\">\n";
     out += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
     out += "<g stroke-width=\"1\" stroke-linecap=\"square\" fill=\"none\">\n";
     for (const DrawOperation& op : operations) {

@@ -9,9 +9,12 @@
 #     under the sanitizers;
 #  6. the core and its tests cross-built for arm64 and run under QEMU;
 #  7. the web page built with Emscripten, in headless Chromium.
+# It starts with the source format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+echo "== source format"
+scripts/format-check.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 echo "== tests"

@@ -12,14 +12,13 @@
 namespace mirror {
 namespace {
 
-ReducedDecimal reduce(long double value) {
-    return reduceDecimal(decompose(value));
-}
+ReducedDecimal reduce(long double value) { return reduceDecimal(decompose(value)); }
 
 // Expected digits from the exact binary value with Python's fractions: an
 // 18-digit round-half-even. Both sides of each end of the 128-bit range
 // are here, so each path is reached.
-TEST(DecimalReduction, TableOfExtendedValues) {
+TEST(DecimalReduction, TableOfExtendedValues)
+{
     // The cases are written as long double values in the x87 format.
     if (std::numeric_limits<long double>::digits != 64)
         GTEST_SKIP() << "long double is not the x87 extended format here";
@@ -90,7 +89,8 @@ TEST(DecimalReduction, TableOfExtendedValues) {
 
 // Across both ends of the 128-bit range, where the path changes, against
 // the decimal expansion.
-TEST(DecimalReduction, PathsMeetAtTheEndsOfTheFastRange) {
+TEST(DecimalReduction, PathsMeetAtTheEndsOfTheFastRange)
+{
     std::mt19937_64 random(77);
     std::uniform_real_distribution<long double> lowEnd(0x1p-36L, 0x1p-32L);
     std::uniform_real_distribution<long double> highEnd(0x1p124L, 0x1p130L);

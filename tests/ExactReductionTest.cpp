@@ -29,7 +29,8 @@ const struct {
 
 // Expected digits from the exact binary value with Python's fractions: an
 // 18-digit round-half-even of significand * 2^exponent.
-TEST(ExactReduction, TableOfValuesOfEveryRange) {
+TEST(ExactReduction, TableOfValuesOfEveryRange)
+{
     const struct {
         std::uint64_t significand;
         int exponent;
@@ -40,8 +41,8 @@ TEST(ExactReduction, TableOfValuesOfEveryRange) {
         {0x7fffffffffffffff, -66, {125000000000000000, -18}},  // 0.125 - 2^-66
         {0x7fffffffffffffc0, -66, {124999999999999999, -18}},  // 0.125 - 2^-60
         {1, 58, {288230376151711744, 0}},
-        {204, 58, {587989967349491958, 2}},                     // 58798996734949195776
-        {0xffffffffffffffff, -1, {922337203685477581, 1}},      // 2^63 - 1/2
+        {204, 58, {587989967349491958, 2}},  // 58798996734949195776
+        {0xffffffffffffffff, -1, {922337203685477581, 1}},  // 2^63 - 1/2
 
         // Ties in the 19th digit go to the even neighbour, up to 10^18.
         {2 * 999999999999999998ull + 1, -1, {999999999999999998, 0}},
@@ -56,11 +57,11 @@ TEST(ExactReduction, TableOfValuesOfEveryRange) {
 
         // Nearest extended values to powers of ten, in and beyond the
         // 128-bit range.
-        {0xbce5086492111aeb, -130, {100000000000000000, -37}},     // 1e-20
-        {0xdbe6fecebdedd5bf, -97, {100000000000000000, -27}},      // 1e-10
-        {0x96769950b50d88f4, 63, {100000000000000000, 21}},        // 1e38
-        {0x924d692ca61be758, 269, {100000000000000000, 83}},       // 1e100
-        {0xd1ba8323fe558c61, 13224, {100000000000000000, 3983}},   // 1e4000
+        {0xbce5086492111aeb, -130, {100000000000000000, -37}},  // 1e-20
+        {0xdbe6fecebdedd5bf, -97, {100000000000000000, -27}},  // 1e-10
+        {0x96769950b50d88f4, 63, {100000000000000000, 21}},  // 1e38
+        {0x924d692ca61be758, 269, {100000000000000000, 83}},  // 1e100
+        {0xd1ba8323fe558c61, 13224, {100000000000000000, 3983}},  // 1e4000
         {0x9c3d73864f3805c0, -13351, {100000000000000000, -4017}},  // 1e-4000
 
         // Small values: where the log's shown digits end, 5e-19 either
@@ -71,7 +72,7 @@ TEST(ExactReduction, TableOfValuesOfEveryRange) {
         {0x8000000000000000, -16445, {336210314311209351, -4949}},  // the smallest normal
         {0x7fffffffffffffff, -16445, {336210314311209351, -4949}},  // the largest subnormal
         {0x0000200000000000, -16445, {128254056667789212, -4954}},  // 2^-16400
-        {1, -16445, {364519953188247460, -4968}},                   // the smallest subnormal
+        {1, -16445, {364519953188247460, -4968}},  // the smallest subnormal
 
         // The largest values.
         {1, 127, {170141183460469232, 21}},
@@ -91,7 +92,8 @@ TEST(ExactReduction, TableOfValuesOfEveryRange) {
 
 // D + 1/2 and 10 D + 5 are exact ties in the 19th digit: they reduce to
 // the even one of D and D + 1 (10^18 carries to 10^17 * 10^1).
-TEST(ExactReduction, RandomTiesGoToEven) {
+TEST(ExactReduction, RandomTiesGoToEven)
+{
     std::mt19937_64 random(20240611);
     std::uniform_int_distribution<std::uint64_t> small(100000000000000000ull, 576460752303423487ull);
     std::uniform_int_distribution<std::uint64_t> large(922337203685477581ull, 999999999999999999ull);
@@ -114,7 +116,8 @@ TEST(ExactReduction, RandomTiesGoToEven) {
 
 #if TOVANEL_REDUCE_BY_TO_CHARS
 
-long double fromFields(std::uint64_t significand, int biased, bool negative = false) {
+long double fromFields(std::uint64_t significand, int biased, bool negative = false)
+{
     const auto signAndExponent = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &significand, sizeof significand);
@@ -128,7 +131,8 @@ long double fromFields(std::uint64_t significand, int biased, bool negative = fa
 // patterns of the whole range, subnormals, the neighbours of powers of ten
 // and of two, exact ties at several scales, widened doubles, the 10^18
 // border and both ends of the range.
-std::vector<long double> sideBySideValues() {
+std::vector<long double> sideBySideValues()
+{
     using Limits = std::numeric_limits<long double>;
     constexpr long double inf = Limits::infinity();
     std::mt19937_64 random(31337);
@@ -161,7 +165,8 @@ std::vector<long double> sideBySideValues() {
     }
     std::uniform_int_distribution<std::uint64_t> tie(100000000000000000ull, 576460752303423487ull);
     for (int i = 0; i < 400; ++i) {
-        values.push_back(std::ldexp(static_cast<long double>(2 * tie(random) + 1), -1 - static_cast<int>(random() % 60)));
+        values.push_back(
+            std::ldexp(static_cast<long double>(2 * tie(random) + 1), -1 - static_cast<int>(random() % 60)));
     }
     for (int i = 0; i < 2000; ++i) {
         const std::uint64_t bits = random();
@@ -182,7 +187,8 @@ std::vector<long double> sideBySideValues() {
 
 // reduceByToChars is the platform's exact reduction here: it must give the
 // digits that the expansion of every decimal digit gives.
-TEST(ExactReduction, ToCharsAgreesWithTheDecimalExpansion) {
+TEST(ExactReduction, ToCharsAgreesWithTheDecimalExpansion)
+{
     // The cases are written as long double values in the x87 format.
     if (std::numeric_limits<long double>::digits != 64)
         GTEST_SKIP() << "long double is not the x87 extended format here";
@@ -199,7 +205,7 @@ TEST(ExactReduction, ToCharsAgreesWithTheDecimalExpansion) {
 // Restores the rounding mode when the test ends.
 class RoundingGuard {
 public:
-    RoundingGuard() : saved(std::fegetround()) {}
+    RoundingGuard() : saved(std::fegetround()) { }
     ~RoundingGuard() { std::fesetround(saved); }
     RoundingGuard(const RoundingGuard&) = delete;
     RoundingGuard& operator=(const RoundingGuard&) = delete;
@@ -209,7 +215,8 @@ private:
 };
 
 // The log rounds to nearest whatever the floating-point rounding mode is.
-TEST(ExactReduction, ToCharsIgnoresTheRoundingMode) {
+TEST(ExactReduction, ToCharsIgnoresTheRoundingMode)
+{
     // The cases are written as long double values in the x87 format.
     if (std::numeric_limits<long double>::digits != 64)
         GTEST_SKIP() << "long double is not the x87 extended format here";

@@ -11,7 +11,8 @@
 namespace mirror {
 namespace {
 
-TEST(ExtendedDecomposition, FieldsOfKnownValues) {
+TEST(ExtendedDecomposition, FieldsOfKnownValues)
+{
     // The cases are written as long double values in the x87 format.
     if (std::numeric_limits<long double>::digits != 64)
         GTEST_SKIP() << "long double is not the x87 extended format here";
@@ -47,7 +48,8 @@ TEST(ExtendedDecomposition, FieldsOfKnownValues) {
 
 // significand * 2^exponent gives back the magnitude, for random bit
 // patterns of every exponent, normal and subnormal, of both signs.
-TEST(ExtendedDecomposition, RebuildsTheMagnitude) {
+TEST(ExtendedDecomposition, RebuildsTheMagnitude)
+{
     // The cases are written as long double values in the x87 format.
     if (std::numeric_limits<long double>::digits != 64)
         GTEST_SKIP() << "long double is not the x87 extended format here";

@@ -9,8 +9,8 @@
 #include "FloatErrors.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
-#include "support/ForwardingCanvas.h"
 #include "TextLog.h"
+#include "support/ForwardingCanvas.h"
 
 using namespace mirror;
 using mirror::testsupport::ForwardingCanvas;
@@ -87,8 +87,8 @@ TEST(Extremes, SessionLogsMatchTheExactReference)
         {10000, 10000, INT_MAX, true, zeroDivide},
     };
     for (const auto& c : cases) {
-        const std::string name = "extreme_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_focus" +
-                                 std::to_string(c.focus) + "_tangent" + (c.tangent ? "1" : "0") + ".txt";
+        const std::string name = "extreme_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_focus"
+            + std::to_string(c.focus) + "_tangent" + (c.tangent ? "1" : "0") + ".txt";
         SCOPED_TRACE(name);
         RasterCanvas canvas(c.width, c.height);
         TextLog log;
@@ -122,7 +122,7 @@ TEST(Extremes, EveryFocalLengthSizeAndOptionCompletesOrRaisesAFloatError)
 {
     const SizeCase sizes[] = {{0, 0}, {1, 1}, {2, 1}, {601, 409}, {10000, 10000}};
     const FocalCase focals[] = {
-        {1, true, true},   {-1, true, true},      {0, false, false},       {twoTo29 - 1, true, true},
+        {1, true, true},       {-1, true, true},      {0, false, false},     {twoTo29 - 1, true, true},
         {twoTo29, true, true}, {INT_MAX, true, true}, {INT_MIN, true, true}, {100, false, false},
     };
     for (const auto& size : sizes) {

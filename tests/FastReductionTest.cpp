@@ -15,7 +15,8 @@ namespace {
 
 // Expected digits from the exact binary value with Python's fractions: an
 // 18-digit round-half-even of significand * 2^exponent.
-TEST(FastReduction, TableOfValuesInRange) {
+TEST(FastReduction, TableOfValuesInRange)
+{
     const struct {
         std::uint64_t significand;
         int exponent;
@@ -25,10 +26,10 @@ TEST(FastReduction, TableOfValuesInRange) {
         {0x7fffffffffffffff, -66, {125000000000000000, -18}},  // 0.125 - 2^-66
         {0x7fffffffffffffc0, -66, {124999999999999999, -18}},  // 0.125 - 2^-60
         {0xaaaaaaaaaaaaaaab, -65, {333333333333333333, -18}},  // nearest 1/3
-        {1, 0, {100000000000000000, -17}},                      // unnormalised significands
+        {1, 0, {100000000000000000, -17}},  // unnormalised significands
         {1, 58, {288230376151711744, 0}},
-        {204, 58, {587989967349491958, 2}},                     // 58798996734949195776
-        {0xffffffffffffffff, -1, {922337203685477581, 1}},      // 2^63 - 1/2
+        {204, 58, {587989967349491958, 2}},  // 58798996734949195776
+        {0xffffffffffffffff, -1, {922337203685477581, 1}},  // 2^63 - 1/2
 
         // Exact ties in the 19th digit go to the even neighbour.
         {2 * 100000000000000000ull + 1, -1, {100000000000000000, 0}},
@@ -44,7 +45,7 @@ TEST(FastReduction, TableOfValuesInRange) {
         {1000000000000000000, 0, {100000000000000000, 1}},
         {7450580596923828125, 27, {100000000000000000, 10}},  // 5^27 * 2^27 = 10^27
         {0xa7c5ac471b478423, -80, {100000000000000000, -22}},  // 1e-5
-        {0x96769950b50d88f4, 63, {100000000000000000, 21}},    // 1e38
+        {0x96769950b50d88f4, 63, {100000000000000000, 21}},  // 1e38
 
         {1, 126, {850705917302346159, 20}},  // 2^126
 
@@ -59,19 +60,20 @@ TEST(FastReduction, TableOfValuesInRange) {
     }
 }
 
-TEST(FastReduction, GivesNoDigitsOutOfRange) {
+TEST(FastReduction, GivesNoDigitsOutOfRange)
+{
     const struct {
         std::uint64_t significand;
         int exponent;
     } cases[] = {
-        {1, 127},                       // 2^127
-        {0x8000000000000000, 64},       // 2^127, normalised
-        {0x924d692ca61be758, 269},      // 1e100
-        {0xffffffffffffffff, 16320},    // the largest extended value
-        {0xdbe6fecebdedd5bf, -98},      // 5e-11
-        {0xbce5086492111aeb, -130},     // 1e-20
-        {0x8000000000000000, -16445},   // the smallest normal
-        {1, -16445},                    // the smallest subnormal
+        {1, 127},  // 2^127
+        {0x8000000000000000, 64},  // 2^127, normalised
+        {0x924d692ca61be758, 269},  // 1e100
+        {0xffffffffffffffff, 16320},  // the largest extended value
+        {0xdbe6fecebdedd5bf, -98},  // 5e-11
+        {0xbce5086492111aeb, -130},  // 1e-20
+        {0x8000000000000000, -16445},  // the smallest normal
+        {1, -16445},  // the smallest subnormal
     };
     for (const auto& c : cases) {
         EXPECT_EQ(reduceFast(c.significand, c.exponent), (ReducedDecimal{0, 0}))
@@ -81,14 +83,16 @@ TEST(FastReduction, GivesNoDigitsOutOfRange) {
 
 // Independent of the decomposition: a finite nonzero long double as a
 // 64-bit significand and a binary exponent.
-void split(long double value, std::uint64_t& significand, int& exponent) {
+void split(long double value, std::uint64_t& significand, int& exponent)
+{
     int frexpExponent;
     const long double fraction = std::frexp(std::fabs(value), &frexpExponent);
     significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
     exponent = frexpExponent - 64;
 }
 
-TEST(FastReduction, AgreesWithTheDecimalExpansion) {
+TEST(FastReduction, AgreesWithTheDecimalExpansion)
+{
     std::mt19937_64 random(20240611);
     int fastCount = 0;
     const auto check = [&](std::uint64_t significand, int exponent) {

@@ -18,7 +18,7 @@ using Kind = ScriptEvent::Kind;
 namespace {
 
 struct Drawing {
-    explicit Drawing(bool fullPasses) : fullPasses(fullPasses) {}
+    explicit Drawing(bool fullPasses) : fullPasses(fullPasses) { }
 
     void apply(const ScriptEvent& event)
     {

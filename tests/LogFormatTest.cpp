@@ -10,8 +10,8 @@ namespace mirror {
 namespace {
 
 // The steps as text: each literal run in quotes, then its conversion.
-template <std::size_t N>
-std::string describe(const LogFormat<N>& format) {
+template <std::size_t N> std::string describe(const LogFormat<N>& format)
+{
     std::string text;
     for (const LogFormatStep& step : format.steps()) {
         if (!text.empty()) {
@@ -37,7 +37,8 @@ std::string describe(const LogFormat<N>& format) {
     return text;
 }
 
-TEST(LogFormat, ParsedIntoRunsAndConversions) {
+TEST(LogFormat, ParsedIntoRunsAndConversions)
+{
     const struct {
         std::string steps;
         const char* expected;

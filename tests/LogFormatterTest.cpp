@@ -16,7 +16,8 @@ namespace mirror {
 
 namespace {
 
-std::string fixed(ext::Extended value, int decimals, const std::string& separator = ".") {
+std::string fixed(ext::Extended value, int decimals, const std::string& separator = ".")
+{
     const LogFormatter formatter(separator);
     std::string out;
     formatter.appendFixed(out, value, decimals);
@@ -33,7 +34,8 @@ struct FixedCase {
     const char* expected;
 };
 
-TEST(LogFormatterTest, FixedRoundsTheEighteenDigitFormHalfAwayFromZero) {
+TEST(LogFormatterTest, FixedRoundsTheEighteenDigitFormHalfAwayFromZero)
+{
     const FixedCase cases[] = {
         {0.125, 2, "0.13"},
         {0.25, 2, "0.25"},
@@ -103,7 +105,8 @@ TEST(LogFormatterTest, FixedRoundsTheEighteenDigitFormHalfAwayFromZero) {
     }
 }
 
-TEST(LogFormatterTest, ScientificFromTenToTheEighteen) {
+TEST(LogFormatterTest, ScientificFromTenToTheEighteen)
+{
     const FixedCase cases[] = {
         {1e18, 2, "1E18"},
         {999999999999999999.5L, 2, "1E18"},  // the tie rounds to even: 10^18
@@ -126,7 +129,8 @@ TEST(LogFormatterTest, ScientificFromTenToTheEighteen) {
     }
 }
 
-TEST(LogFormatterTest, NonFiniteValuesAndDecimalRange) {
+TEST(LogFormatterTest, NonFiniteValuesAndDecimalRange)
+{
     EXPECT_EQ(fixed(ext::compose({false, 0x7FFF, 0xC000000000000000}), 2), "NAN");
     EXPECT_EQ(fixed(ext::compose({true, 0x7FFF, 0xC000000000000000}), 1), "NAN");
     EXPECT_EQ(fixed(ext::compose({false, 0x7FFF, 0x8000000000000000}), 2), "INF");
@@ -135,7 +139,8 @@ TEST(LogFormatterTest, NonFiniteValuesAndDecimalRange) {
     EXPECT_THROW(fixed(1.0L, 19), std::invalid_argument);
 }
 
-TEST(LogFormatterTest, Integers) {
+TEST(LogFormatterTest, Integers)
+{
     const struct {
         std::int32_t value;
         const char* expected;
@@ -154,7 +159,8 @@ TEST(LogFormatterTest, Integers) {
     }
 }
 
-TEST(LogFormatterTest, DecimalSeparators) {
+TEST(LogFormatterTest, DecimalSeparators)
+{
     const struct {
         const char* separator;
         ext::Extended value;
@@ -166,7 +172,9 @@ TEST(LogFormatterTest, DecimalSeparators) {
         {",", 1e18, "1E18"},
         {"\u066B", 482.625, "482\u066B63"},
         {"\u066B", 1.5e20, "1\u066B5E20"},
-        {"\xF0\x9F\x98\x80", 0.25, "0\xF0\x9F\x98\x80" "25"},
+        {"\xF0\x9F\x98\x80", 0.25,
+         "0\xF0\x9F\x98\x80"
+         "25"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fixed(c.value, 2, c.separator), c.expected) << c.separator;
@@ -187,11 +195,13 @@ TEST(LogFormatterTest, DecimalSeparators) {
     }
 }
 
-TEST(LogFormatterTest, FormatsWholeLines) {
+TEST(LogFormatterTest, FormatsWholeLines)
+{
     const LogFormatter formatter;
     EXPECT_EQ(formatter.format("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f", {400, 204, 200, 486.96}),
               "     X = (-1/400)Y^2 + (204/200)Y + 486.96");
-    EXPECT_EQ(formatter.format("     Slope is %.2f, angle from vertical is %.1f\u00B0", {0.25, ext::Extended(14.0362434679264774L)}),
+    EXPECT_EQ(formatter.format("     Slope is %.2f, angle from vertical is %.1f\u00B0",
+                               {0.25, ext::Extended(14.0362434679264774L)}),
               "     Slope is 0.25, angle from vertical is 14.0\u00B0");
     EXPECT_EQ(formatter.format("%d%% of %d rays, %.1f%%", {75, 4, -75.96}), "75% of 4 rays, -76.0%");
     EXPECT_EQ(formatter.format("%.2f and %.1f", {7, std::numeric_limits<std::int32_t>::min()}),
@@ -208,7 +218,8 @@ TEST(LogFormatterTest, FormatsWholeLines) {
 // A wrong conversion or argument count does not compile (the
 // LogFormat.RefusedAtCompileTime tests); an extended value given to "%d" is
 // only known when the line is written, and throws.
-TEST(LogFormatterTest, ExtendedValueForIntegerThrowsAndLeavesOutAlone) {
+TEST(LogFormatterTest, ExtendedValueForIntegerThrowsAndLeavesOutAlone)
+{
     const LogFormatter formatter;
     std::string out = "kept";
     EXPECT_THROW(formatter.format(out, "%d", {1.5}), std::invalid_argument);
@@ -219,7 +230,7 @@ TEST(LogFormatterTest, ExtendedValueForIntegerThrowsAndLeavesOutAlone) {
 // Restores the process's C locale when the test ends.
 class LocaleGuard {
 public:
-    LocaleGuard() : saved(std::setlocale(LC_ALL, nullptr)) {}
+    LocaleGuard() : saved(std::setlocale(LC_ALL, nullptr)) { }
     ~LocaleGuard() { std::setlocale(LC_ALL, saved.c_str()); }
     LocaleGuard(const LocaleGuard&) = delete;
     LocaleGuard& operator=(const LocaleGuard&) = delete;
@@ -228,16 +239,19 @@ private:
     std::string saved;
 };
 
-TEST(LogFormatterTest, IgnoresTheCLocale) {
+TEST(LogFormatterTest, IgnoresTheCLocale)
+{
     const LocaleGuard guard;
     // German_Germany.1252 is the Windows C runtime's name for a comma locale.
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "C.UTF-8") == nullptr &&
-        std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "C.UTF-8") == nullptr
+        && std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
         GTEST_SKIP() << "none of de_DE.UTF-8, C.UTF-8 and German_Germany.1252 is installed";
     }
     EXPECT_EQ(LogFormatter().format("%.2f|%.1f|%d", {482.625, -75.96, -1234567}), "482.63|-76.0|-1234567");
     EXPECT_EQ(LogFormatter(",").format("%.2f", {ext::Extended(-204 * 0x1p58L)}), "-5,87989967349491958E19");
-    EXPECT_EQ(LogFormatter("\u066B").format("%.2f", {0.125}), "0\u066B" "13");
+    EXPECT_EQ(LogFormatter("\u066B").format("%.2f", {0.125}),
+              "0\u066B"
+              "13");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "FloatErrors.h"
 #include "MirrorScene.h"
-#include "support/ForwardingCanvas.h"
 #include "TextLog.h"
+#include "support/ForwardingCanvas.h"
 
 using namespace mirror;
 using mirror::testsupport::ForwardingCanvas;
@@ -74,7 +74,8 @@ TEST_F(MirrorSceneTest, MirrorLogLinesShowTheModel)
         {INT_MAX, "     Focal length = focus = 2147483647", "     X = (-1/8589934588)Y^2 + (204/4294967294)Y + 591.00"},
         {INT_MIN, "     Focal length = focus = -2147483648",
          "     X = (-1/-8589934592)Y^2 + (204/-4294967296)Y + 591.00"},
-        {536870912, "     Focal length = focus = 536870912", "     X = (-1/2147483648)Y^2 + (204/1073741824)Y + 591.00"},
+        {536870912, "     Focal length = focus = 536870912",
+         "     X = (-1/2147483648)Y^2 + (204/1073741824)Y + 591.00"},
     };
     for (const auto& c : cases) {
         scene.DrawParabola(c.focus, true);
@@ -144,8 +145,8 @@ TEST_F(MirrorSceneTest, AClickStoresTheMirrorPointOfTheLastDrawing)
     scene.resetRays();
     scene.DrawParabola(100, false);
     const ClickCase checked[] = {
-        {100, {564, 100}}, {300, {568, 300}}, {204, {591, 204}}, {0, {487, 0}}, {408, {487, 408}},
-        {-1, {486, -1}},  // 591 - 205^2/400 = 485.9375
+        {100, {564, 100}}, {300, {568, 300}}, {204, {591, 204}},
+        {0, {487, 0}},     {408, {487, 408}}, {-1, {486, -1}},  // 591 - 205^2/400 = 485.9375
     };
     for (const auto& c : checked)
         scene.addRay(c.row);
@@ -186,10 +187,10 @@ TEST_F(MirrorSceneTest, OneRayDrawsIncomingTangentNormalAndReflection)
     canvas.clear();
     scene.paint(100, DrawOptions{1, true, false});
     const std::vector<std::string> expected = {
-        "moveTo 0,154",   "red lineTo 585,154",   // incoming ray
+        "moveTo 0,154",   "red lineTo 585,154",  // incoming ray
         "moveTo 566,76",  "blue lineTo 604,232",  // tangent, ends rounded to even
         "moveTo 585,154", "blue lineTo 545,164",  // normal, towards the axis
-        "moveTo 585,154", "red lineTo 491,204",   // reflected ray to the focus
+        "moveTo 585,154", "red lineTo 491,204",  // reflected ray to the focus
     };
     EXPECT_EQ(callsFrom("moveTo 0,154"), expected);
     EXPECT_EQ(canvas.penColor(), clBlack);
@@ -209,14 +210,13 @@ TEST_F(MirrorSceneTest, OptionsSelectWhatEachRayDraws)
     canvas.clear();
     scene.paint(100, DrawOptions{1, false, false});
     EXPECT_EQ(callsFrom("moveTo 0,408"),
-              (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408", "moveTo 487,408",
-                                        "red lineTo 491,204"}));
+              (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408", "moveTo 487,408", "red lineTo 491,204"}));
 
     canvas.clear();
     scene.paint(100, DrawOptions{0, true, false});
     EXPECT_EQ(callsFrom("moveTo 0,408"),
-              (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408", "moveTo 544,352",
-                                        "blue lineTo 430,464", "moveTo 487,408", "blue lineTo 459,379"}));
+              (std::vector<std::string>{"moveTo 0,408", "red lineTo 487,408", "moveTo 544,352", "blue lineTo 430,464",
+                                        "moveTo 487,408", "blue lineTo 459,379"}));
     EXPECT_EQ(canvas.penColor(), clBlack);
 }
 

@@ -24,10 +24,7 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-std::filesystem::path sessionsDir()
-{
-    return std::filesystem::path(TEST_DATA_DIR) / "sessions";
-}
+std::filesystem::path sessionsDir() { return std::filesystem::path(TEST_DATA_DIR) / "sessions"; }
 
 // Every script in tests/data/sessions against the log and the reports that
 // tests/reference/session_replay.py computed for it with exact arithmetic.
@@ -111,11 +108,21 @@ TEST(MirrorSession, DecimalSeparatorIsTheFirstCharacterOfTheSymbol)
         const char* symbol;
         const char* separator;
     } cases[] = {
-        {",", ","}, {".", "."}, {"", "."}, {",.", ","}, {"\u066B", "\u066B"}, {"\u066Bx", "\u066B"},
+        {",", ","},
+        {".", "."},
+        {"", "."},
+        {",.", ","},
+        {"\u066B", "\u066B"},
+        {"\u066Bx", "\u066B"},
         {"\xF0\x9F\x98\x80z", "\xF0\x9F\x98\x80"},
         // Unreadable: a cut-off or malformed sequence, a stray continuation
         // byte, a control character that would split the log's lines.
-        {"\xC3", "."}, {"\xC3,", "."}, {"\x80", "."}, {"\xC0\xAE", "."}, {"\xED\xA0\x80", "."}, {"\n", "."},
+        {"\xC3", "."},
+        {"\xC3,", "."},
+        {"\x80", "."},
+        {"\xC0\xAE", "."},
+        {"\xED\xA0\x80", "."},
+        {"\n", "."},
         {"\t,", "."},
     };
     for (const auto& c : cases) {

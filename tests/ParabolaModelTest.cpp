@@ -50,12 +50,12 @@ struct ColumnCase {
 TEST(ParabolaModel, MirrorColumnOfARow)
 {
     const ColumnCase cases[] = {
-        {100, 0, 487},   {100, 204, 591}, {100, 408, 487}, {100, 100, 564},  // 563.96
-        {100, 300, 568}, {100, 154, 585}, {100, 29, 514},
-        {2, 202, 590},   {2, 206, 590},  // exactly 590.5: ties to the even column
-        {18, 6, 47},     // 46.5 in real arithmetic; the extended evaluation lies above
-        {1000000, 0, 591}, {1000000, 408, 591},
-        {100, -1000, -3033},  // 591 - 1204^2/400 = -3033.04: rows outside the drawing follow the formula
+        {100, 0, 487},     {100, 204, 591},     {100, 408, 487},     {100, 100, 564},  // 563.96
+        {100, 300, 568},   {100, 154, 585},     {100, 29, 514},      {2, 202, 590},
+        {2, 206, 590},  // exactly 590.5: ties to the even column
+        {18, 6, 47},  // 46.5 in real arithmetic; the extended evaluation lies above
+        {1000000, 0, 591}, {1000000, 408, 591}, {100, -1000, -3033},  // 591 - 1204^2/400 = -3033.04: rows outside the
+                                                                      // drawing follow the formula
     };
     for (const auto& c : cases) {
         ParabolaModel m;

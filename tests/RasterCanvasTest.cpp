@@ -21,10 +21,7 @@ using namespace rastertest;
 
 namespace {
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t m)
-{
-    return a / m - (a % m != 0 && (a < 0) != (m < 0) ? 1 : 0);
-}
+std::int64_t floorDiv(std::int64_t a, std::int64_t m) { return a / m - (a % m != 0 && (a < 0) != (m < 0) ? 1 : 0); }
 
 // Unclipped walk for moderate coordinates: one pixel per major step, end
 // pixel left out; the minor coordinate is the integer closest to the ideal
@@ -60,7 +57,8 @@ TEST(RasterCanvas, NewAndResizedSurfacesAreWhiteAndKeepPenBrushAndPosition)
     EXPECT_EQ(canvas.penColor(), clBlack);
     EXPECT_EQ(canvas.brushColor(), clWhite);
     EXPECT_EQ(canvas.penPos(), (Point{0, 0}));
-    EXPECT_EQ(std::vector<std::uint32_t>(canvas.pixels(), canvas.pixels() + 12), std::vector<std::uint32_t>(12, clWhite));
+    EXPECT_EQ(std::vector<std::uint32_t>(canvas.pixels(), canvas.pixels() + 12),
+              std::vector<std::uint32_t>(12, clWhite));
 
     canvas.setPenColor(clRed);
     canvas.setBrushColor(clBlue);
@@ -73,7 +71,8 @@ TEST(RasterCanvas, NewAndResizedSurfacesAreWhiteAndKeepPenBrushAndPosition)
     EXPECT_EQ(canvas.penColor(), clRed);
     EXPECT_EQ(canvas.brushColor(), clBlue);
     EXPECT_EQ(canvas.penPos(), (Point{2, 1}));
-    EXPECT_EQ(std::vector<std::uint32_t>(canvas.pixels(), canvas.pixels() + 10), std::vector<std::uint32_t>(10, clWhite));
+    EXPECT_EQ(std::vector<std::uint32_t>(canvas.pixels(), canvas.pixels() + 10),
+              std::vector<std::uint32_t>(10, clWhite));
 
     // Row-major layout: pixel (x, y) is element y * width + x.
     canvas.lineTo(4, 1);
@@ -186,7 +185,8 @@ TEST(RasterCanvas, LinesInAllOctantsLightExactPixelsWithoutEndPoint)
         {{10, 10}, {10, 10}, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.from.x << "," << c.from.y << ")->(" << c.to.x << "," << c.to.y << ")");
+        SCOPED_TRACE(testing::Message() << "(" << c.from.x << "," << c.from.y << ")->(" << c.to.x << "," << c.to.y
+                                        << ")");
         RasterCanvas canvas = makeCanvas(20, 20);
         canvas.moveTo(c.from.x, c.from.y);
         canvas.lineTo(c.to.x, c.to.y);
@@ -213,7 +213,7 @@ TEST(RasterCanvas, HalfWayTiesTakeTheSmallerCoordinateInBothDirections)
     // Reversing a segment lights the same pixels, apart from which end is
     // left out.
     const std::vector<std::pair<Point, Point>> segments = {
-        {{0, 0}, {6, 3}}, {{0, 3}, {6, 0}}, {{1, 0}, {4, 6}}, {{5, 1}, {1, 7}},
+        {{0, 0}, {6, 3}},  {{0, 3}, {6, 0}},  {{1, 0}, {4, 6}},  {{5, 1}, {1, 7}},
         {{0, 1}, {10, 6}}, {{2, 2}, {12, 8}}, {{0, 0}, {11, 5}}, {{3, 9}, {9, 0}},
     };
     for (const auto& [a, b] : segments) {
@@ -238,9 +238,9 @@ TEST(RasterCanvas, ClippedLinesMatchTheUnclippedReferenceWalk)
     constexpr std::int32_t width = 40;
     constexpr std::int32_t height = 30;
     std::vector<std::pair<Point, Point>> segments = {
-        {{-10, -5}, {50, 25}},  {{50, 25}, {-10, -5}}, {{-7, 40}, {45, -3}},  {{20, -100}, {23, 100}},
-        {{-1, 0}, {40, 29}},    {{39, 29}, {-1, -1}},  {{0, 30}, {40, 0}},    {{-3000, 14}, {3000, 15}},
-        {{-50, -49}, {50, 51}}, {{39, -2}, {39, 31}},  {{40, 0}, {40, 29}},   {{-2999, 2999}, {2999, -2999}},
+        {{-10, -5}, {50, 25}},  {{50, 25}, {-10, -5}}, {{-7, 40}, {45, -3}}, {{20, -100}, {23, 100}},
+        {{-1, 0}, {40, 29}},    {{39, 29}, {-1, -1}},  {{0, 30}, {40, 0}},   {{-3000, 14}, {3000, 15}},
+        {{-50, -49}, {50, 51}}, {{39, -2}, {39, 31}},  {{40, 0}, {40, 29}},  {{-2999, 2999}, {2999, -2999}},
     };
     std::mt19937 random(12345);
     std::uniform_int_distribution<std::int32_t> near(-50, 90);
@@ -337,7 +337,8 @@ TEST(RasterCanvas, LinesWithExtremeEndPointsLightExactlyTheVisiblePixels)
         {{kMin, kMax}, {kMax, kMax}, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.from.x << "," << c.from.y << ")->(" << c.to.x << "," << c.to.y << ")");
+        SCOPED_TRACE(testing::Message() << "(" << c.from.x << "," << c.from.y << ")->(" << c.to.x << "," << c.to.y
+                                        << ")");
         RasterCanvas canvas = makeCanvas(width, height);
         canvas.moveTo(c.from.x, c.from.y);
         canvas.lineTo(c.to.x, c.to.y);
@@ -363,8 +364,7 @@ TEST(RasterCanvas, PenBrushAndPositionPersistAcrossCalls)
     EXPECT_EQ(canvas.penColor(), clRed);
     EXPECT_EQ(canvas.brushColor(), clBlue);
     const std::vector<std::string> expected = {
-        "........", ".PPPPP..", ".....P..", ".....P..",
-        ".P......", "PBP..PPP", ".P...PBP", ".....PPP",
+        "........", ".PPPPP..", ".....P..", ".....P..", ".P......", "PBP..PPP", ".P...PBP", ".....PPP",
     };
     EXPECT_EQ(picture(canvas), joinRows(expected));
 

@@ -84,11 +84,8 @@ TEST(RasterCanvas, SixBySixEllipseIsARoundDot)
     // and, at 45 degrees, passes between pixels, where the walk keeps the
     // inner pixel.
     const std::vector<std::string> expected = {
-        "..........", "..........",
-        "....PP....",
-        "...PBBP...", "..PBBBBP..", "..PBBBBP..", "...PBBP...",
-        "....PP....",
-        "..........", "..........",
+        "..........", "..........", "....PP....", "...PBBP...", "..PBBBBP..",
+        "..PBBBBP..", "...PBBP...", "....PP....", "..........", "..........",
     };
     EXPECT_EQ(picture(canvas, 486, 199, 10, 10), joinRows(expected));
     EXPECT_EQ(nonWhitePixels(canvas).size(), 24u);
@@ -116,20 +113,28 @@ TEST(RasterCanvas, SmallEllipsesAsGdiDrawsThem)
         {"four by six", 4, 6, {".PP.", "PBBP", "PBBP", "PBBP", "PBBP", ".PP."}},
         {"eight by three", 8, 3, {"..PPPP..", "PPBBBBPP", "..PPPP.."}},
         // The pixel at 45 degrees is the nearest of its row and its column.
-        {"nine by nine", 9, 9,
+        {"nine by nine",
+         9,
+         9,
          {"...PPP...", ".PPBBBPP.", ".PBBBBBP.", "PBBBBBBBP", "PBBBBBBBP", "PBBBBBBBP", ".PBBBBBP.", ".PPBBBPP.",
           "...PPP..."}},
         // Column 8 of 10 would be a corner above row 3's pixel.
-        {"eleven by eight", 11, 8,
+        {"eleven by eight",
+         11,
+         8,
          {"...PPPPP...", "..PBBBBBP..", ".PBBBBBBBP.", "PBBBBBBBBBP", "PBBBBBBBBBP", ".PBBBBBBBP.", "..PBBBBBP..",
           "...PPPPP..."}},
         // Equal |F| on both sides of the curve: a row takes the inner pixel,
         // a column the outer one.
-        {"ten by nineteen", 10, 19,
+        {"ten by nineteen",
+         10,
+         19,
          {"....PP....", "...PBBP...", "..PBBBBP..", ".PBBBBBBP.", ".PBBBBBBP.", ".PBBBBBBP.", "PBBBBBBBBP",
           "PBBBBBBBBP", "PBBBBBBBBP", "PBBBBBBBBP", "PBBBBBBBBP", "PBBBBBBBBP", "PBBBBBBBBP", ".PBBBBBBP.",
           ".PBBBBBBP.", ".PBBBBBBP.", "..PBBBBP..", "...PBBP...", "....PP...."}},
-        {"nineteen by ten", 19, 10,
+        {"nineteen by ten",
+         19,
+         10,
          {".....PPPPPPPPP.....", "...PPBBBBBBBBBPP...", "..PBBBBBBBBBBBBBP..", ".PBBBBBBBBBBBBBBBP.",
           "PBBBBBBBBBBBBBBBBBP", "PBBBBBBBBBBBBBBBBBP", ".PBBBBBBBBBBBBBBBP.", "..PBBBBBBBBBBBBBP..",
           "...PPBBBBBBBBBPP...", ".....PPPPPPPPP....."}},
@@ -139,7 +144,8 @@ TEST(RasterCanvas, SmallEllipsesAsGdiDrawsThem)
         RasterCanvas canvas = makeCanvas(c.width + 2, c.height + 2);
         canvas.ellipse(1, 1, 1 + c.width, 1 + c.height);
         EXPECT_EQ(picture(canvas, 1, 1, c.width, c.height), joinRows(c.expected));
-        EXPECT_EQ(picture(canvas, 0, 0, c.width + 2, 1), std::string(static_cast<std::size_t>(c.width) + 2, '.') + '\n');
+        EXPECT_EQ(picture(canvas, 0, 0, c.width + 2, 1),
+                  std::string(static_cast<std::size_t>(c.width) + 2, '.') + '\n');
         // Drawn upside down (corners swapped), the same pixels.
         RasterCanvas swapped = makeCanvas(c.width + 2, c.height + 2);
         swapped.ellipse(1 + c.width, 1 + c.height, 1, 1);
@@ -155,37 +161,63 @@ TEST(RasterCanvas, EllipseShapesAndExtremeBoxes)
         std::vector<std::string> expected;  // 7 x 8 surface
     };
     const std::vector<Case> cases = {
-        {"single pixel", {1, 1, 2, 2}, {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"two by two", {0, 0, 2, 2}, {"PP.....", "PP.....", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"three by three", {0, 0, 3, 3}, {".P.....", "PBP....", ".P.....", ".......", ".......", ".......", ".......", "......."}},
-        {"five by three", {1, 2, 6, 5}, {".......", ".......", "..PPP..", ".PBBBP.", "..PPP..", ".......", ".......", "......."}},
-        {"four by one", {3, 7, 7, 8}, {".......", ".......", ".......", ".......", ".......", ".......", ".......", "...PPPP"}},
+        {"single pixel",
+         {1, 1, 2, 2},
+         {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
+        {"two by two",
+         {0, 0, 2, 2},
+         {"PP.....", "PP.....", ".......", ".......", ".......", ".......", ".......", "......."}},
+        {"three by three",
+         {0, 0, 3, 3},
+         {".P.....", "PBP....", ".P.....", ".......", ".......", ".......", ".......", "......."}},
+        {"five by three",
+         {1, 2, 6, 5},
+         {".......", ".......", "..PPP..", ".PBBBP.", "..PPP..", ".......", ".......", "......."}},
+        {"four by one",
+         {3, 7, 7, 8},
+         {".......", ".......", ".......", ".......", ".......", ".......", ".......", "...PPPP"}},
         // The curve runs down the centres of both columns: the whole box.
-        {"two wide", {2, 0, 4, 8}, {"..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP..."}},
-        {"two high", {1, 3, 6, 5}, {".......", ".......", ".......", ".PPPPP.", ".PPPPP.", ".......", ".......", "......."}},
-        {"one wide", {5, 1, 6, 7}, {".......", ".....P.", ".....P.", ".....P.", ".....P.", ".....P.", ".....P.", "......."}},
-        {"tall corners swapped", {6, 8, 1, -1},
+        {"two wide",
+         {2, 0, 4, 8},
+         {"..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP...", "..PP..."}},
+        {"two high",
+         {1, 3, 6, 5},
+         {".......", ".......", ".......", ".PPPPP.", ".PPPPP.", ".......", ".......", "......."}},
+        {"one wide",
+         {5, 1, 6, 7},
+         {".......", ".....P.", ".....P.", ".....P.", ".....P.", ".....P.", ".....P.", "......."}},
+        {"tall corners swapped",
+         {6, 8, 1, -1},
          {"..PBP..", ".PBBBP.", ".PBBBP.", ".PBBBP.", ".PBBBP.", ".PBBBP.", "..PBP..", "...P..."}},
-        {"whole plane", {kMin, kMin, kMax, kMax},
+        {"whole plane",
+         {kMin, kMin, kMax, kMax},
          {"BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB"}},
         // Rows -5..4 of a band 2^32 - 1 wide: the visible columns are near its
         // centre, so only the last row (nothing below it) is outline.
-        {"endless flat band", {kMin, -5, kMax, 5},
+        {"endless flat band",
+         {kMin, -5, kMax, 5},
          {"BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "PPPPPPP", ".......", ".......", "......."}},
-        {"endless band far below", {kMin, 1000, kMax, 1010},
+        {"endless band far below",
+         {kMin, 1000, kMax, 1010},
          {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"endless column far right", {1000, kMin, 1001, kMax},
+        {"endless column far right",
+         {1000, kMin, 1001, kMax},
          {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
-        {"zero width", {3, 0, 3, 8}, {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
+        {"zero width",
+         {3, 0, 3, 8},
+         {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
         // The middle of a column 2^32 - 1 rows tall: pen, brush, pen.
-        {"endless three-wide column", {2, kMin, 5, kMax},
+        {"endless three-wide column",
+         {2, kMin, 5, kMax},
          {"..PBP..", "..PBP..", "..PBP..", "..PBP..", "..PBP..", "..PBP..", "..PBP..", "..PBP.."}},
         // The top tip of an ellipse 2^32 - 7 wide: its top row runs far to
         // both sides.
-        {"tip of an endless ellipse", {kMin, 3, kMax - 6, kMax},
+        {"tip of an endless ellipse",
+         {kMin, 3, kMax - 6, kMax},
          {".......", ".......", ".......", "PPPPPPP", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB"}},
         // The corner of a box 2^31 across: the curve passes far inside it.
-        {"corner of an endless box", {-10, -10, kMax, kMax},
+        {"corner of an endless box",
+         {-10, -10, kMax, kMax},
          {".......", ".......", ".......", ".......", ".......", ".......", ".......", "......."}},
     };
     for (const auto& c : cases) {
@@ -201,10 +233,27 @@ TEST(RasterCanvas, EllipseShapesAndExtremeBoxes)
 TEST(RasterCanvas, EllipseMatchesThePixelByPixelReference)
 {
     const std::vector<Box> boxes = {
-        {0, 0, 12, 10},  {1, 1, 13, 8},   {2, 0, 5, 10},   {0, 3, 16, 6},    {3, 2, 10, 11},   {-7, -5, 9, 7},
-        {6, 4, 25, 19},  {10, 9, 1, 0},   {-30, 2, 40, 9}, {4, -20, 11, 30}, {-2, -3, 18, 14}, {0, 0, 16, 12},
-        {5, 5, 6, 12},   {1, 1, 15, 2},   {7, 1, 8, 2},    {-100, -90, 101, 95}, {3, 2, 6, 11},  {2, 1, 6, 12},
-        {0, 4, 16, 7},   {1, 9, 15, 11},  {-3, -4, 19, 16},
+        {0, 0, 12, 10},
+        {1, 1, 13, 8},
+        {2, 0, 5, 10},
+        {0, 3, 16, 6},
+        {3, 2, 10, 11},
+        {-7, -5, 9, 7},
+        {6, 4, 25, 19},
+        {10, 9, 1, 0},
+        {-30, 2, 40, 9},
+        {4, -20, 11, 30},
+        {-2, -3, 18, 14},
+        {0, 0, 16, 12},
+        {5, 5, 6, 12},
+        {1, 1, 15, 2},
+        {7, 1, 8, 2},
+        {-100, -90, 101, 95},
+        {3, 2, 6, 11},
+        {2, 1, 6, 12},
+        {0, 4, 16, 7},
+        {1, 9, 15, 11},
+        {-3, -4, 19, 16},
         // Radius 1.2e9 around (c, c), c = -848528131 ~ 6 - 1.2e9 / sqrt(2): the
         // boundary crosses the surface near (7, 7) at 45 degrees.
         {-2048528131, -2048528131, 351471869, 351471869},

@@ -85,10 +85,7 @@ inline PixelSet clipped(const PixelSet& pixels, std::int64_t width, std::int64_t
     return set;
 }
 
-inline std::int64_t absolute(std::int64_t v)
-{
-    return v < 0 ? -v : v;
-}
+inline std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
 
 struct Box {
     std::int32_t left;

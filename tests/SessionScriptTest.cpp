@@ -11,20 +11,19 @@ namespace {
 
 TEST(SessionScript, ReadsEveryEvent)
 {
-    const SessionScript script = SessionScript::parse(
-        "# a comment\n"
-        "size 480 300\r\n"
-        "\n"
-        "focal  0x20\n"
-        "focal\n"
-        "   tangent off\n"
-        "calculations on\n"
-        "lines incoming\n"
-        "separator \xC3\xB7\n"
-        "activate\n"
-        "click -2147483648\n"
-        "new\n"
-        "paint");
+    const SessionScript script = SessionScript::parse("# a comment\n"
+                                                      "size 480 300\r\n"
+                                                      "\n"
+                                                      "focal  0x20\n"
+                                                      "focal\n"
+                                                      "   tangent off\n"
+                                                      "calculations on\n"
+                                                      "lines incoming\n"
+                                                      "separator \xC3\xB7\n"
+                                                      "activate\n"
+                                                      "click -2147483648\n"
+                                                      "new\n"
+                                                      "paint");
     ASSERT_FALSE(script.error());
     const auto& e = script.events();
     ASSERT_EQ(e.size(), 11u);

@@ -18,7 +18,8 @@ namespace {
 std::string hex(SoftExtended x)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent(), static_cast<unsigned long long>(x.significand()));
+    std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent(),
+                  static_cast<unsigned long long>(x.significand()));
     return text;
 }
 
@@ -39,15 +40,15 @@ TEST(SoftExtended, KnownEdgeResults)
     const SoftExtended halfUlp = SoftExtended::fromBits(0x3FFF - 64, 0x8000000000000000);
     const KnownCase cases[] = {
         {"1 + 2^-64 ties to 1", soft::add(one, halfUlp), 0x3FFF, 0x8000000000000000},
-        {"(1 + 2^-63) + 2^-64 ties up to even", soft::add(SoftExtended::fromBits(0x3FFF, 0x8000000000000001), halfUlp), 0x3FFF,
-         0x8000000000000002},
+        {"(1 + 2^-63) + 2^-64 ties up to even", soft::add(SoftExtended::fromBits(0x3FFF, 0x8000000000000001), halfUlp),
+         0x3FFF, 0x8000000000000002},
         {"1 - 1 is +0", soft::sub(one, one), 0x0000, 0},
         {"-0 + -0 is -0", soft::add(SoftExtended::fromBits(0x8000, 0), SoftExtended::fromBits(0x8000, 0)), 0x8000, 0},
         {"smallest normal / 2 is a denormal", soft::div(smallestNormal, 2), 0x0000, 0x4000000000000000},
         {"smallest denormal / 2 ties to +0", soft::div(smallestDenormal, 2), 0x0000, 0},
         {"3 * smallest denormal / 2 ties up to 2", soft::div(soft::mul(smallestDenormal, 3), 2), 0x0000, 2},
-        {"a pseudo-denormal plus zero is normal", soft::add(SoftExtended::fromBits(0x0000, 0x8000000000000001), 0), 0x0001,
-         0x8000000000000001},
+        {"a pseudo-denormal plus zero is normal", soft::add(SoftExtended::fromBits(0x0000, 0x8000000000000001), 0),
+         0x0001, 0x8000000000000001},
         {"largest * 2 is infinite", soft::mul(largest, 2), 0x7FFF, 0x8000000000000000},
         {"1 / 0 is infinite", soft::div(one, 0), 0x7FFF, 0x8000000000000000},
         {"0 / 0 is the default NaN", soft::div(0, 0), 0xFFFF, 0xC000000000000000},
@@ -114,7 +115,7 @@ Outcome softOutcome(SoftExtended result, SoftExtended x, SoftExtended y)
 // NaNs and the unsupported encodings.
 class Operands {
 public:
-    explicit Operands(std::uint64_t seed) : random(seed) {}
+    explicit Operands(std::uint64_t seed) : random(seed) { }
 
     SoftExtended next(const SoftExtended* partner = nullptr)
     {
@@ -205,10 +206,26 @@ struct Binary {
 };
 
 // volatile keeps each operation a single x87 instruction at run time.
-long double hwAdd(long double x, long double y) { volatile long double r = x + y; return r; }
-long double hwSub(long double x, long double y) { volatile long double r = x - y; return r; }
-long double hwMul(long double x, long double y) { volatile long double r = x * y; return r; }
-long double hwDiv(long double x, long double y) { volatile long double r = x / y; return r; }
+long double hwAdd(long double x, long double y)
+{
+    volatile long double r = x + y;
+    return r;
+}
+long double hwSub(long double x, long double y)
+{
+    volatile long double r = x - y;
+    return r;
+}
+long double hwMul(long double x, long double y)
+{
+    volatile long double r = x * y;
+    return r;
+}
+long double hwDiv(long double x, long double y)
+{
+    volatile long double r = x / y;
+    return r;
+}
 
 TEST(SoftExtended, ArithmeticIsBitIdenticalToTheX87)
 {
@@ -233,8 +250,8 @@ TEST(SoftExtended, ArithmeticIsBitIdenticalToTheX87)
             const bool sameOutcome = hardwareOutcome(expected, hx, hy) == softOutcome(actual, x, y);
             if (!same || !sameOutcome) {
                 ++mismatches;
-                ADD_FAILURE() << op.name << " " << hex(x) << " " << hex(y) << ": x87 " << hex(bits(expected)) << ", software "
-                              << hex(actual) << (sameOutcome ? "" : " (fault differs)");
+                ADD_FAILURE() << op.name << " " << hex(x) << " " << hex(y) << ": x87 " << hex(bits(expected))
+                              << ", software " << hex(actual) << (sameOutcome ? "" : " (fault differs)");
             }
         }
     }
@@ -251,7 +268,8 @@ TEST(SoftExtended, SquareRootAndConversionsAreBitIdenticalToTheX87)
     Operands operands(0xC0DE);
     const std::uint64_t count = operationCount(400000);
     int mismatches = 0;
-    const auto expectSame = [&](const char* what, SoftExtended x, const std::string& expected, const std::string& actual) {
+    const auto expectSame = [&](const char* what, SoftExtended x, const std::string& expected,
+                                const std::string& actual) {
         if (expected != actual && mismatches++ < 10)
             ADD_FAILURE() << what << " " << hex(x) << ": x87 " << expected << ", software " << actual;
     };
@@ -303,8 +321,8 @@ TEST(SoftExtended, IntegerRoundingAgreesWithTheX87)
         const bool valid = soft::roundToInteger(x, actual);
         if (valid != expectedValid || (valid && actual != expected)) {
             ++mismatches;
-            ADD_FAILURE() << hex(x) << ": x87 " << expected << (expectedValid ? "" : " (invalid)") << ", software " << actual
-                          << (valid ? "" : " (invalid)");
+            ADD_FAILURE() << hex(x) << ": x87 " << expected << (expectedValid ? "" : " (invalid)") << ", software "
+                          << actual << (valid ? "" : " (invalid)");
         }
     }
 }

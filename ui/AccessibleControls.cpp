@@ -12,12 +12,9 @@ namespace {
 // user follows them.
 class AccessibleLink : public QAccessibleWidget {
 public:
-    explicit AccessibleLink(StaticText* link) : QAccessibleWidget(link, QAccessible::Link) {}
+    explicit AccessibleLink(StaticText* link) : QAccessibleWidget(link, QAccessible::Link) { }
 
-    QStringList actionNames() const override
-    {
-        return QAccessibleWidget::actionNames() << pressAction();
-    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
 
     void doAction(const QString& actionName) override
     {

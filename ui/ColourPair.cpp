@@ -2,9 +2,7 @@
 
 #include <QWidget>
 
-ColourPair::ColourPair(const QColor& background, const QColor& text) : back(background), fore(text)
-{
-}
+ColourPair::ColourPair(const QColor& background, const QColor& text) : back(background), fore(text) { }
 
 void ColourPair::applyTo(QWidget* widget, QPalette::ColorRole backgroundRole, QPalette::ColorRole textRole) const
 {

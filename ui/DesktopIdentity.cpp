@@ -5,15 +5,9 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-QString DesktopIdentity::id()
-{
-    return QStringLiteral(TOVANEL_APP_ID);
-}
+QString DesktopIdentity::id() { return QStringLiteral(TOVANEL_APP_ID); }
 
-QList<int> DesktopIdentity::iconSizes()
-{
-    return {16, 22, 24, 32, 48, 64, 128, 256};
-}
+QList<int> DesktopIdentity::iconSizes() { return {16, 22, 24, 32, 48, 64, 128, 256}; }
 
 QIcon DesktopIdentity::icon()
 {

@@ -7,9 +7,7 @@
 
 #include "AltKey.h"
 
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
-{
-}
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) { }
 
 // Only text/plain is read. Qt's own insertion looks at the first offered
 // format before it checks that there is one, which a clipboard without an

@@ -11,15 +11,11 @@
 namespace {
 
 // The canvas pixel that contains a point given in fractions of a pixel.
-QPoint pixelAt(const QPointF& point)
-{
-    return {qFloor(point.x()), qFloor(point.y())};
-}
+QPoint pixelAt(const QPointF& point) { return {qFloor(point.x()), qFloor(point.y())}; }
 
 }  // namespace
 
-PaintBox::PaintBox(int width, int height, QWidget* parent)
-    : QWidget(parent), surface(width, height)
+PaintBox::PaintBox(int width, int height, QWidget* parent) : QWidget(parent), surface(width, height)
 {
     resize(width, height);
 }

@@ -20,10 +20,7 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& itemTexts, QWi
     });
 }
 
-int RadioGroup::ItemIndex() const
-{
-    return items->checkedId();
-}
+int RadioGroup::ItemIndex() const { return items->checkedId(); }
 
 void RadioGroup::setItemIndex(int index)
 {
@@ -31,15 +28,9 @@ void RadioGroup::setItemIndex(int index)
         item->setChecked(true);
 }
 
-QRadioButton* RadioGroup::button(int index) const
-{
-    return qobject_cast<QRadioButton*>(items->button(index));
-}
+QRadioButton* RadioGroup::button(int index) const { return qobject_cast<QRadioButton*>(items->button(index)); }
 
-int RadioGroup::count() const
-{
-    return int(items->buttons().size());
-}
+int RadioGroup::count() const { return int(items->buttons().size()); }
 
 // Only the selected item is a tab stop; Tab enters the group there and the
 // arrow keys move within it. With no item selected the first one is.

@@ -24,29 +24,15 @@ int digitValue(QChar c, int base)
 
 }  // namespace
 
-SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
-{
-}
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) { }
 
-std::int32_t SpinEdit::Value() const
-{
-    return textToValue(text());
-}
+std::int32_t SpinEdit::Value() const { return textToValue(text()); }
 
-void SpinEdit::setValue(std::int32_t value)
-{
-    setText(QString::number(value));
-}
+void SpinEdit::setValue(std::int32_t value) { setText(QString::number(value)); }
 
-void SpinEdit::setText(const QString& text)
-{
-    lineEdit()->setText(text);
-}
+void SpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
 
-void SpinEdit::setDecimalSeparator(const QString& separator)
-{
-    decimalSeparator = separator;
-}
+void SpinEdit::setDecimalSeparator(const QString& separator) { decimalSeparator = separator; }
 
 std::int32_t SpinEdit::textToValue(QStringView text)
 {
@@ -91,24 +77,13 @@ std::int32_t SpinEdit::stepped(std::int32_t value, int steps)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(steps));
 }
 
-QValidator::State SpinEdit::validate(QString&, int&) const
-{
-    return QValidator::Acceptable;
-}
+QValidator::State SpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
 
-void SpinEdit::fixup(QString&) const
-{
-}
+void SpinEdit::fixup(QString&) const { }
 
-void SpinEdit::stepBy(int steps)
-{
-    setValue(stepped(Value(), steps));
-}
+void SpinEdit::stepBy(int steps) { setValue(stepped(Value(), steps)); }
 
-QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
-{
-    return StepUpEnabled | StepDownEnabled;
-}
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event)
 {

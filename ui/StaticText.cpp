@@ -8,20 +8,14 @@ StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, pare
     setFocusPolicy(Qt::NoFocus);
 }
 
-void StaticText::activate()
-{
-    emit clicked();
-}
+void StaticText::activate() { emit clicked(); }
 
 void StaticText::mousePressEvent(QMouseEvent* event)
 {
     clickTracker.press(event->button(), rect().contains(event->position().toPoint()));
 }
 
-void StaticText::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    clickTracker.doubleClick(event->button());
-}
+void StaticText::mouseDoubleClickEvent(QMouseEvent* event) { clickTracker.doubleClick(event->button()); }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -235,11 +235,10 @@ void TForm1::nameControls()
 void TForm1::updateDrawingName()
 {
     const int rays = scene().rays().count();
-    const QString raysText = rays == 0   ? QStringLiteral("no rays")
-                             : rays == 1 ? QStringLiteral("1 ray")
-                                         : QStringLiteral("%1 rays").arg(rays);
-    const QString name =
-        QStringLiteral("Mirror drawing, focal length %1, %2").arg(scene().model().focus).arg(raysText);
+    const QString raysText = rays == 0 ? QStringLiteral("no rays")
+        : rays == 1                    ? QStringLiteral("1 ray")
+                                       : QStringLiteral("%1 rays").arg(rays);
+    const QString name = QStringLiteral("Mirror drawing, focal length %1, %2").arg(scene().model().focus).arg(raysText);
     if (name != PaintBox1->accessibleName())
         PaintBox1->setAccessibleName(name);
 }
@@ -266,16 +265,10 @@ void TForm1::FormActivate(QObject*)
     report(mirrorSession->activate());
 }
 
-void TForm1::CreateBtnClick(QObject*)
-{
-    report(mirrorSession->newParabola());
-}
+void TForm1::CreateBtnClick(QObject*) { report(mirrorSession->newParabola()); }
 
 // The row is the cursor's when the click is handled, not the button event's.
-void TForm1::PaintBox1Click(QObject*)
-{
-    report(mirrorSession->click(PaintBox1->cursorPixel().y()));
-}
+void TForm1::PaintBox1Click(QObject*) { report(mirrorSession->click(PaintBox1->cursorPixel().y())); }
 
 void TForm1::PaintBox1Paint(QObject*)
 {
@@ -283,25 +276,13 @@ void TForm1::PaintBox1Paint(QObject*)
     report(mirrorSession->paint());
 }
 
-void TForm1::Redraw(QObject*)
-{
-    mirrorSession->setOptions(drawOptions());
-}
+void TForm1::Redraw(QObject*) { mirrorSession->setOptions(drawOptions()); }
 
-void TForm1::StaticText1Click(QObject*)
-{
-    QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_HOME_URL)));
-}
+void TForm1::StaticText1Click(QObject*) { QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_HOME_URL))); }
 
-void TForm1::StaticText2Click(QObject*)
-{
-    QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_DESCRIPTION_URL)));
-}
+void TForm1::StaticText2Click(QObject*) { QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_DESCRIPTION_URL))); }
 
-void TForm1::setErrorReporter(ErrorReporter reporter)
-{
-    errorReporter = std::move(reporter);
-}
+void TForm1::setErrorReporter(ErrorReporter reporter) { errorReporter = std::move(reporter); }
 
 // The first showing is the window's activation: exactly once per run and
 // before the first paint, whether or not a window manager ever activates it.
@@ -326,7 +307,7 @@ void TForm1::changeEvent(QEvent* event)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const bool input = event->type() == QEvent::MouseButtonPress
-                       || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
+        || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
     if (input && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
         mirrorSession->userActed();
     return QWidget::eventFilter(watched, event);
@@ -380,8 +361,8 @@ void TForm1::showLog(bool rebuilt)
     if (!same || !intact) {
         // The undo history would keep every tail; setPlainText drops it anyway.
         document->setUndoRedoEnabled(false);
-        const bool extends = intact && text.size() > memoText.size()
-                             && (grownOnly || text.compare(0, memoText.size(), memoText) == 0);
+        const bool extends =
+            intact && text.size() > memoText.size() && (grownOnly || text.compare(0, memoText.size(), memoText) == 0);
         if (extends) {
             const std::string_view tail = std::string_view(text).substr(memoText.size());
             QTextCursor end(document);

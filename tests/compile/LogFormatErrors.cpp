@@ -6,7 +6,8 @@
 
 #include "LogFormatter.h"
 
-void formatLine(std::string& out, [[maybe_unused]] const char* runtimeFormat) {
+void formatLine(std::string& out, [[maybe_unused]] const char* runtimeFormat)
+{
     const mirror::LogFormatter formatter;
 #if LOG_FORMAT_CASE == 0
     formatter.format(out, "%d%% of %d rays, %.1f%%", {75, 4, -75.96});

@@ -26,7 +26,7 @@ using mirror::Color;
 // changes, like selecting a new pen or brush.
 class Recorder final : public mirror::Canvas {
 public:
-    explicit Recorder(Drawing& drawing) : drawing(drawing) {}
+    explicit Recorder(Drawing& drawing) : drawing(drawing) { }
 
     std::int32_t width() const override { return drawing.width; }
     std::int32_t height() const override { return drawing.height; }
@@ -73,10 +73,7 @@ private:
     mirror::Point position;
 };
 
-constexpr std::int32_t rgb(Color c)
-{
-    return static_cast<std::int32_t>(c & 0xFFFFFFu);
-}
+constexpr std::int32_t rgb(Color c) { return static_cast<std::int32_t>(c & 0xFFFFFFu); }
 
 Drawing shape(std::string group, std::string label, std::int32_t width, std::int32_t height, Call::Kind kind,
               std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
@@ -87,10 +84,7 @@ Drawing shape(std::string group, std::string label, std::int32_t width, std::int
     return d;
 }
 
-std::string size(std::int32_t w, std::int32_t h)
-{
-    return std::to_string(w) + "x" + std::to_string(h);
-}
+std::string size(std::int32_t w, std::int32_t h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::string boxText(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
 {
@@ -109,8 +103,8 @@ void addEllipseBoxes(std::vector<Drawing>& out)
     for (std::int32_t w = 0; w <= 24; ++w) {
         for (std::int32_t h = 0; h <= 24; ++h) {
             out.push_back(shape("ellipse box swapped", size(w, h), 30, 30, Call::Ellipse, 3 + w, 1 + h, 3, 1));
-            out.push_back(shape("ellipse box clipped", size(w, h), 16, 20, Call::Ellipse, -w / 2, -h / 3,
-                                w - w / 2, h - h / 3));
+            out.push_back(
+                shape("ellipse box clipped", size(w, h), 16, 20, Call::Ellipse, -w / 2, -h / 3, w - w / 2, h - h / 3));
         }
     }
 }
@@ -287,12 +281,24 @@ void writeScript(std::ostream& out, const std::vector<Drawing>& drawings)
         out << "surface " << d.width << ' ' << d.height << '\n';
         for (const Call& c : d.calls) {
             switch (c.kind) {
-            case Call::Pen: std::snprintf(line, sizeof line, "pen %06X\n", static_cast<unsigned>(c.a)); break;
-            case Call::Brush: std::snprintf(line, sizeof line, "brush %06X\n", static_cast<unsigned>(c.a)); break;
-            case Call::Rectangle: std::snprintf(line, sizeof line, "rect %d %d %d %d\n", c.a, c.b, c.c, c.d); break;
-            case Call::Ellipse: std::snprintf(line, sizeof line, "ellipse %d %d %d %d\n", c.a, c.b, c.c, c.d); break;
-            case Call::MoveTo: std::snprintf(line, sizeof line, "move %d %d\n", c.a, c.b); break;
-            case Call::LineTo: std::snprintf(line, sizeof line, "line %d %d\n", c.a, c.b); break;
+            case Call::Pen:
+                std::snprintf(line, sizeof line, "pen %06X\n", static_cast<unsigned>(c.a));
+                break;
+            case Call::Brush:
+                std::snprintf(line, sizeof line, "brush %06X\n", static_cast<unsigned>(c.a));
+                break;
+            case Call::Rectangle:
+                std::snprintf(line, sizeof line, "rect %d %d %d %d\n", c.a, c.b, c.c, c.d);
+                break;
+            case Call::Ellipse:
+                std::snprintf(line, sizeof line, "ellipse %d %d %d %d\n", c.a, c.b, c.c, c.d);
+                break;
+            case Call::MoveTo:
+                std::snprintf(line, sizeof line, "move %d %d\n", c.a, c.b);
+                break;
+            case Call::LineTo:
+                std::snprintf(line, sizeof line, "line %d %d\n", c.a, c.b);
+                break;
             }
             out << line;
         }
@@ -304,12 +310,24 @@ void replay(const Drawing& drawing, mirror::Canvas& canvas)
 {
     for (const Call& c : drawing.calls) {
         switch (c.kind) {
-        case Call::Pen: canvas.setPenColor(0xFF000000u | static_cast<Color>(c.a)); break;
-        case Call::Brush: canvas.setBrushColor(0xFF000000u | static_cast<Color>(c.a)); break;
-        case Call::Rectangle: canvas.rectangle(c.a, c.b, c.c, c.d); break;
-        case Call::Ellipse: canvas.ellipse(c.a, c.b, c.c, c.d); break;
-        case Call::MoveTo: canvas.moveTo(c.a, c.b); break;
-        case Call::LineTo: canvas.lineTo(c.a, c.b); break;
+        case Call::Pen:
+            canvas.setPenColor(0xFF000000u | static_cast<Color>(c.a));
+            break;
+        case Call::Brush:
+            canvas.setBrushColor(0xFF000000u | static_cast<Color>(c.a));
+            break;
+        case Call::Rectangle:
+            canvas.rectangle(c.a, c.b, c.c, c.d);
+            break;
+        case Call::Ellipse:
+            canvas.ellipse(c.a, c.b, c.c, c.d);
+            break;
+        case Call::MoveTo:
+            canvas.moveTo(c.a, c.b);
+            break;
+        case Call::LineTo:
+            canvas.lineTo(c.a, c.b);
+            break;
         }
     }
 }

@@ -36,10 +36,7 @@ struct Surface {
     int height = 0;
 };
 
-COLORREF toColorRef(unsigned long rgb)
-{
-    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+COLORREF toColorRef(unsigned long rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void release(Surface& s)
 {
@@ -104,11 +101,16 @@ void setBrush(Surface& s, unsigned long rgb)
 char symbol(unsigned pixel)
 {
     switch (pixel & 0xFFFFFFu) {
-    case 0xFFFFFFu: return '.';
-    case 0x000000u: return 'K';
-    case 0xFF0000u: return 'R';
-    case 0x0000FFu: return 'B';
-    default: return '?';
+    case 0xFFFFFFu:
+        return '.';
+    case 0x000000u:
+        return 'K';
+    case 0xFF0000u:
+        return 'R';
+    case 0x0000FFu:
+        return 'B';
+    default:
+        return '?';
     }
 }
 
@@ -155,8 +157,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (std::strcmp(op, "surface") == 0) {
-            ok = std::sscanf(line, "%*s %ld %ld", &a, &b) == 2 &&
-                 create(surface, static_cast<int>(a), static_cast<int>(b));
+            ok = std::sscanf(line, "%*s %ld %ld", &a, &b) == 2
+                && create(surface, static_cast<int>(a), static_cast<int>(b));
         } else if (surface.dc == nullptr) {
             ok = false;
         } else if (std::strcmp(op, "pen") == 0) {

@@ -27,9 +27,9 @@ std::string pixelsOf(const mirror::RasterCanvas& canvas)
         for (std::int32_t x = 0; x < canvas.width(); ++x) {
             const mirror::Color c = canvas.pixel(x, y);
             text += c == mirror::clWhite ? '.'
-                  : c == mirror::clBlack ? 'K'
-                  : c == mirror::clRed   ? 'R'
-                  : c == mirror::clBlue  ? 'B'
+                : c == mirror::clBlack   ? 'K'
+                : c == mirror::clRed     ? 'R'
+                : c == mirror::clBlue    ? 'B'
                                          : '?';
         }
         text += '\n';
@@ -122,8 +122,8 @@ std::string firstDifference(const std::string& ours, const std::string& wine, st
         if (ours[i] != wine[i]) {
             const auto row = static_cast<std::int32_t>(i / (static_cast<std::size_t>(width) + 1));
             const auto column = static_cast<std::int32_t>(i % (static_cast<std::size_t>(width) + 1));
-            return "(" + std::to_string(column) + "," + std::to_string(row) + "): ours '" + ours[i] + "', Wine '" +
-                   wine[i] + "'";
+            return "(" + std::to_string(column) + "," + std::to_string(row) + "): ours '" + ours[i] + "', Wine '"
+                + wine[i] + "'";
         }
     }
     return "sizes differ";
@@ -187,29 +187,14 @@ TEST(GdiReference, EllipseBoxesUpTo24By24)
     compareGroups({"ellipse box", "ellipse box swapped", "ellipse box clipped"});
 }
 
-TEST(GdiReference, RandomEllipsesAcrossTheSurface)
-{
-    compareGroups({"ellipse random", "ellipse large"});
-}
+TEST(GdiReference, RandomEllipsesAcrossTheSurface) { compareGroups({"ellipse random", "ellipse large"}); }
 
-TEST(GdiReference, FocusDotOnAndAroundSmallDrawings)
-{
-    compareGroups({"focus dot", "small drawing"});
-}
+TEST(GdiReference, FocusDotOnAndAroundSmallDrawings) { compareGroups({"focus dot", "small drawing"}); }
 
-TEST(GdiReference, RandomLinesWithin2To27)
-{
-    compareGroups({"line", "polyline"});
-}
+TEST(GdiReference, RandomLinesWithin2To27) { compareGroups({"line", "polyline"}); }
 
-TEST(GdiReference, RectanglesRandomAndSmall)
-{
-    compareGroups({"rectangle", "rectangle box"});
-}
+TEST(GdiReference, RectanglesRandomAndSmall) { compareGroups({"rectangle", "rectangle box"}); }
 
-TEST(GdiReference, DefaultDrawingWithRays)
-{
-    compareGroups({"scene"});
-}
+TEST(GdiReference, DefaultDrawingWithRays) { compareGroups({"scene"}); }
 
 }  // namespace

@@ -23,10 +23,7 @@ namespace {
 
 const std::string prefix = "tovanel-render: ";
 
-std::filesystem::path sessionsDir()
-{
-    return std::filesystem::path(TEST_DATA_DIR) / "sessions";
-}
+std::filesystem::path sessionsDir() { return std::filesystem::path(TEST_DATA_DIR) / "sessions"; }
 
 struct Image {
     std::uint32_t width = 0;
@@ -136,12 +133,15 @@ TEST(RenderProgram, ShortFormGivesTheReferenceLogAndThePicture)
                                "click 202\nclick 204\npaint\n";
     const ShortFormCase cases[] = {
         {{"--focal", "100", "--rays", defaultRows}, clicks, "log_reflected1_tangent1.txt"},
-        {{"--focal", "100", "--rays", defaultRows, "--no-tangent"}, "tangent off\n" + clicks,
+        {{"--focal", "100", "--rays", defaultRows, "--no-tangent"},
+         "tangent off\n" + clicks,
          "log_reflected1_tangent0.txt"},
-        {{"--rays", defaultRows, "--incoming-only", "--focal=100"}, "lines incoming\n" + clicks,
+        {{"--rays", defaultRows, "--incoming-only", "--focal=100"},
+         "lines incoming\n" + clicks,
          "log_reflected0_tangent1.txt"},
         {{"--focal", "100", "--incoming-only", "--no-tangent", "--rays", defaultRows},
-         "tangent off\nlines incoming\n" + clicks, "log_reflected0_tangent0.txt"},
+         "tangent off\nlines incoming\n" + clicks,
+         "log_reflected0_tangent0.txt"},
         {{"--focal", "100", "--rays", defaultRows, "--no-calculations"}, "calculations off\n" + clicks, ""},
         {{"--size", "480x300", "--focal", "37", "--rays", "-300,-1,1,50,99,149,151,260,299,300,1000"},
          "size 480 300\nfocal 37\nactivate\nclick -300\nclick -1\nclick 1\nclick 50\nclick 99\nclick 149\n"
@@ -170,9 +170,10 @@ TEST(RenderProgram, StandardStreams)
     RunFolder folder;
     EXPECT_EQ(folder.run({"--focal", "100", "--rays", defaultRows}).out, expected);
     EXPECT_EQ(folder.run({"--focal", "100", "--rays", defaultRows, "--log", "-", "--png", "m.png"}).out, expected);
-    const RenderRun piped = folder.run({"--script", "-"}, "focal 100\nactivate\nclick 100\nclick 154\nclick 29\n"
-                                                          "click 0\nclick 408\nclick 200\nclick 202\nclick 204\n"
-                                                          "paint\n");
+    const RenderRun piped = folder.run({"--script", "-"},
+                                       "focal 100\nactivate\nclick 100\nclick 154\nclick 29\n"
+                                       "click 0\nclick 408\nclick 200\nclick 202\nclick 204\n"
+                                       "paint\n");
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.out, expected);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"m.png"});
@@ -196,8 +197,8 @@ TEST(RenderProgram, DecimalSeparator)
 TEST(RenderProgram, FailingPaintReportsAndStillWrites)
 {
     RunFolder folder;
-    const RenderRun run = folder.run({"--focal", "64", "--rays", "10,204,300", "--log", "m.txt", "--png", "m.png",
-                                      "--svg", "m.svg"});
+    const RenderRun run =
+        folder.run({"--focal", "64", "--rays", "10,204,300", "--log", "m.txt", "--png", "m.png", "--svg", "m.svg"});
     const ScriptedSession expected = scriptedRun("focal 64\nactivate\nclick 10\nclick 204\nclick 300\npaint\n");
     ASSERT_EQ(expected.reports().size(), 1u);
     EXPECT_EQ(run.status, 1);
@@ -246,8 +247,8 @@ std::vector<Shape> svgShapes(const std::string& svg)
     for (auto e = std::sregex_iterator(svg.begin(), svg.end(), element); e != std::sregex_iterator(); ++e) {
         std::map<std::string, std::string> a;
         const std::string attributes = (*e)[2];
-        for (auto m = std::sregex_iterator(attributes.begin(), attributes.end(), attribute); m != std::sregex_iterator();
-             ++m)
+        for (auto m = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+             m != std::sregex_iterator(); ++m)
             a[(*m)[1]] = (*m)[2];
         const std::string what = (*e)[1];
         if (background) {
@@ -275,7 +276,7 @@ std::vector<Shape> svgShapes(const std::string& svg)
 // each call should appear as in the SVG, from the last whole-surface box on.
 class ShapeCanvas final : public Canvas {
 public:
-    ShapeCanvas(std::int32_t width, std::int32_t height) : w(width), h(height) {}
+    ShapeCanvas(std::int32_t width, std::int32_t height) : w(width), h(height) { }
     std::vector<Shape> shapes;
 
     std::int32_t width() const override { return w; }
@@ -289,11 +290,13 @@ public:
     {
         if (l <= 0 && t <= 0 && r >= w && b >= h)
             shapes.clear();
-        shapes.push_back({"rect", {l + 0.5, t + 0.5, r - l - 1.0, b - t - 1.0}, hexColour(pen) + "/" + hexColour(brush)});
+        shapes.push_back(
+            {"rect", {l + 0.5, t + 0.5, r - l - 1.0, b - t - 1.0}, hexColour(pen) + "/" + hexColour(brush)});
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
-        shapes.push_back({"ellipse", {(l + r) / 2.0, (t + b) / 2.0, (r - l - 1) / 2.0, (b - t - 1) / 2.0},
+        shapes.push_back({"ellipse",
+                          {(l + r) / 2.0, (t + b) / 2.0, (r - l - 1) / 2.0, (b - t - 1) / 2.0},
                           hexColour(pen) + "/" + hexColour(brush)});
     }
     void moveTo(std::int32_t x, std::int32_t y) override { pos = {x, y}; }
@@ -325,7 +328,11 @@ TEST(RenderProgram, SvgHoldsTheDrawingsOperations)
     const SvgCase cases[] = {
         {{"--focal", "100", "--rays", "50,100,150"}, 601, 409, 100, {50, 100, 150}, DrawOptions{}},
         {{"--size", "300x200", "--focal", "30", "--rays", "-5,20,199,250", "--incoming-only"},
-         300, 200, 30, {-5, 20, 199, 250}, DrawOptions{0, true, true}},
+         300,
+         200,
+         30,
+         {-5, 20, 199, 250},
+         DrawOptions{0, true, true}},
         {{"--focal", "64", "--rays", "10,204,300"}, 601, 409, 64, {10, 204, 300}, DrawOptions{}},
     };
     for (const SvgCase& c : cases) {
@@ -336,7 +343,7 @@ TEST(RenderProgram, SvgHoldsTheDrawingsOperations)
         folder.run(arguments);
         const std::string svg = readWholeFile(folder / "m.svg");
         const std::string size = "width=\"" + std::to_string(c.width) + "\" height=\"" + std::to_string(c.height)
-                                 + "\" viewBox=\"0 0 " + std::to_string(c.width) + " " + std::to_string(c.height) + "\"";
+            + "\" viewBox=\"0 0 " + std::to_string(c.width) + " " + std::to_string(c.height) + "\"";
         EXPECT_NE(svg.find(size), std::string::npos);
         EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" " + size.substr(0, size.find(" viewBox")) + " fill=\"#ffffff\"/>"),
                   std::string::npos)
@@ -373,32 +380,53 @@ const std::string tryHelp = "Try 'tovanel-render --help' for more information\\.
 TEST(RenderProgram, ErrorsHaveTheirMessageAndStatusAndWriteNothing)
 {
     const ErrorCase cases[] = {
-        {{"--focal", "100", "--rays", "1,x", "--png", "m.png"}, "", 2,
+        {{"--focal", "100", "--rays", "1,x", "--png", "m.png"},
+         "",
+         2,
          prefix + "bad value \"1,x\" for --rays: rows as whole numbers in the 32-bit range, separated by commas\n"
              + tryHelp},
         {{"--focal", "100", "--rays", "1,,2"}, "", 2, prefix + "bad value \"1,,2\" for --rays: .*\n" + tryHelp},
-        {{"--focal", "100", "--rays", "2147483648"}, "", 2, prefix + "bad value \"2147483648\" for --rays: .*\n" + tryHelp},
-        {{"--focal", "100", "--size", "0x", "--log", "m.txt"}, "", 2,
+        {{"--focal", "100", "--rays", "2147483648"},
+         "",
+         2,
+         prefix + "bad value \"2147483648\" for --rays: .*\n" + tryHelp},
+        {{"--focal", "100", "--size", "0x", "--log", "m.txt"},
+         "",
+         2,
          prefix + "bad value \"0x\" for --size: WIDTHxHEIGHT, whole numbers from 0 to 10000\n" + tryHelp},
         {{"--focal", "100", "--size", "10001x5"}, "", 2, prefix + "bad value \"10001x5\" for --size: .*\n" + tryHelp},
         {{"--focal", "1e2"}, "", 2, prefix + "bad value \"1e2\" for --focal: .*\n" + tryHelp},
-        {{"--focal", "100", "--separator", "ab"}, "", 2, prefix + "bad value \"ab\" for --separator: one character\n" + tryHelp},
+        {{"--focal", "100", "--separator", "ab"},
+         "",
+         2,
+         prefix + "bad value \"ab\" for --separator: one character\n" + tryHelp},
         {{"--focal"}, "", 2, prefix + "option --focal needs a value\n" + tryHelp},
         {{"--focal", "100", "--frobnicate"}, "", 2, prefix + "unknown option --frobnicate\n" + tryHelp},
         {{"--focal", "100", "extra"}, "", 2, prefix + "unexpected argument \"extra\"\n" + tryHelp},
         {{"--no-tangent=yes"}, "", 2, prefix + "option --no-tangent takes no value\n" + tryHelp},
         {{"--log", "m.txt"}, "", 2, prefix + "nothing to draw: .*\n" + tryHelp},
         {{"--script", "s.script", "--focal", "100"}, "", 2, prefix + "--script cannot be combined with .*\n" + tryHelp},
-        {{"--script", "missing.script", "--png", "m.png"}, "", 2,
+        {{"--script", "missing.script", "--png", "m.png"},
+         "",
+         2,
          prefix + "cannot read missing\\.script: No such file or directory\n"},
-        {{"--script", "bad.script", "--png", "m.png", "--log", "m.txt"}, "", 2,
+        {{"--script", "bad.script", "--png", "m.png", "--log", "m.txt"},
+         "",
+         2,
          prefix + "bad\\.script:3: \"click\" takes a row, a whole number in the 32-bit range\n"},
         {{"--script", "-", "--svg", "m.svg"}, "activate\nfly\n", 2, prefix + "<stdin>:2: unknown event \"fly\"\n"},
-        {{"--focal", "100", "--png", "no/m.png"}, "", 2, prefix + "cannot write no/m\\.png: No such file or directory\n"},
-        {{"--focal", "100", "--log", "s.script/m.txt"}, "", 2,
+        {{"--focal", "100", "--png", "no/m.png"},
+         "",
+         2,
+         prefix + "cannot write no/m\\.png: No such file or directory\n"},
+        {{"--focal", "100", "--log", "s.script/m.txt"},
+         "",
+         2,
          prefix + "cannot write s\\.script/m\\.txt: Not a directory\n"},
         {{"--focal", "100", "--svg", "."}, "", 2, prefix + "cannot write \\.: Is a directory\n"},
-        {{"--size", "0x409", "--png", "old.png"}, "", 2,
+        {{"--size", "0x409", "--png", "old.png"},
+         "",
+         2,
          prefix + "cannot write old\\.png: a PNG image cannot be 0 x 409 pixels\n"},
     };
     for (const ErrorCase& c : cases) {
@@ -426,8 +454,9 @@ TEST(RenderProgram, OneUnwritableOutputLeavesTheOthersWritten)
     RunFolder folder;
     const RenderRun run = folder.run({"--focal", "0", "--rays", "5", "--log", "m.txt", "--png", "no/m.png"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, prefix + "Floating point division by zero.\n" + prefix + "Floating point division by zero.\n"
-                           + prefix + "cannot write no/m.png: No such file or directory\n");
+    EXPECT_EQ(run.err,
+              prefix + "Floating point division by zero.\n" + prefix + "Floating point division by zero.\n" + prefix
+                  + "cannot write no/m.png: No such file or directory\n");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"m.txt"});
 }
 
@@ -437,8 +466,8 @@ TEST(RenderProgram, ReplacesExistingFilesAndWritesDevices)
 {
     RunFolder folder;
     writeWholeFile(folder / "m.txt", std::string(100000, 'x'));
-    const RenderRun run = folder.run({"--focal", "100", "--rays", "154", "--no-calculations", "--log", "m.txt",
-                                      "--svg", "/dev/null"});
+    const RenderRun run =
+        folder.run({"--focal", "100", "--rays", "154", "--no-calculations", "--log", "m.txt", "--svg", "/dev/null"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readWholeFile(folder / "m.txt"), "");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"m.txt"});

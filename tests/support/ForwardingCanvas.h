@@ -20,10 +20,14 @@ struct CanvasCall {
     static const char* kindName(Kind kind)
     {
         switch (kind) {
-        case Rectangle: return "rectangle";
-        case Ellipse: return "ellipse";
-        case MoveTo: return "moveTo";
-        case LineTo: return "lineTo";
+        case Rectangle:
+            return "rectangle";
+        case Ellipse:
+            return "ellipse";
+        case MoveTo:
+            return "moveTo";
+        case LineTo:
+            return "lineTo";
         }
         return "?";
     }
@@ -31,11 +35,16 @@ struct CanvasCall {
     static std::string colorName(Color c)
     {
         switch (c) {
-        case clBlack: return "black";
-        case clWhite: return "white";
-        case clRed: return "red";
-        case clBlue: return "blue";
-        default: return "other";
+        case clBlack:
+            return "black";
+        case clWhite:
+            return "white";
+        case clRed:
+            return "red";
+        case clBlue:
+            return "blue";
+        default:
+            return "other";
         }
     }
 
@@ -44,12 +53,15 @@ struct CanvasCall {
     {
         const auto point = [](std::int32_t x, std::int32_t y) { return std::to_string(x) + "," + std::to_string(y); };
         switch (kind) {
-        case MoveTo: return "moveTo " + point(x1, y1);
-        case LineTo: return colorName(pen) + " lineTo " + point(x1, y1);
-        default: break;
+        case MoveTo:
+            return "moveTo " + point(x1, y1);
+        case LineTo:
+            return colorName(pen) + " lineTo " + point(x1, y1);
+        default:
+            break;
         }
-        return colorName(pen) + '/' + colorName(brush) + ' ' + kindName(kind) + ' ' + point(x1, y1) + ' ' +
-               point(x2, y2);
+        return colorName(pen) + '/' + colorName(brush) + ' ' + kindName(kind) + ' ' + point(x1, y1) + ' '
+            + point(x2, y2);
     }
 };
 
@@ -59,8 +71,8 @@ struct CanvasCall {
 // nothing and keeps the size, pen, brush and position itself.
 class ForwardingCanvas final : public Canvas {
 public:
-    ForwardingCanvas(std::int32_t width, std::int32_t height) : w(width), h(height) {}
-    explicit ForwardingCanvas(Canvas& target) : target(&target) {}
+    ForwardingCanvas(std::int32_t width, std::int32_t height) : w(width), h(height) { }
+    explicit ForwardingCanvas(Canvas& target) : target(&target) { }
 
     std::vector<CanvasCall> calls;
     bool recording = true;

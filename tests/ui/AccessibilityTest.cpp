@@ -8,9 +8,9 @@
 
 #include "PaintBox.h"
 #include "RadioGroup.h"
+#include "ShownForm.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
-#include "ShownForm.h"
 #include "TForm1.h"
 #include "UrlCatcher.h"
 
@@ -72,8 +72,7 @@ void AccessibilityTest::controlNamesAndRoles_data()
     QTest::addColumn<QString>("name");
 
     QTest::newRow("window") << "Form1" << QAccessible::Window << "Tovanel  Version 3.1 ";
-    QTest::newRow("PaintBox1") << "PaintBox1" << QAccessible::Graphic
-                               << "Mirror drawing, focal length 100, no rays";
+    QTest::newRow("PaintBox1") << "PaintBox1" << QAccessible::Graphic << "Mirror drawing, focal length 100, no rays";
     QTest::newRow("Label1") << "Label1" << QAccessible::StaticText << "Click to display a ray at that vertical offset";
     QTest::newRow("Label2") << "Label2" << QAccessible::StaticText << "Focal length";
     QTest::newRow("Memo2") << "Memo2" << QAccessible::EditableText << "Description";

@@ -17,16 +17,26 @@ void ErrorReportTest::messageText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("division") << "Floating point division by zero" << "Floating point division by zero.";
-    QTest::newRow("invalid") << "Invalid floating point operation" << "Invalid floating point operation.";
-    QTest::newRow("overflow") << "Floating point overflow" << "Floating point overflow.";
-    QTest::newRow("full stop already") << "Done." << "Done.";
-    QTest::newRow("comma sorts before") << "Stop," << "Stop,";
-    QTest::newRow("dash sorts before") << "Stop-" << "Stop-";
-    QTest::newRow("blank sorts before") << "Stop " << "Stop ";
-    QTest::newRow("slash sorts after") << "Stop/" << "Stop/.";
-    QTest::newRow("digit sorts after") << "Error 5" << "Error 5.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("division") << "Floating point division by zero"
+                              << "Floating point division by zero.";
+    QTest::newRow("invalid") << "Invalid floating point operation"
+                             << "Invalid floating point operation.";
+    QTest::newRow("overflow") << "Floating point overflow"
+                              << "Floating point overflow.";
+    QTest::newRow("full stop already") << "Done."
+                                       << "Done.";
+    QTest::newRow("comma sorts before") << "Stop,"
+                                        << "Stop,";
+    QTest::newRow("dash sorts before") << "Stop-"
+                                       << "Stop-";
+    QTest::newRow("blank sorts before") << "Stop "
+                                        << "Stop ";
+    QTest::newRow("slash sorts after") << "Stop/"
+                                       << "Stop/.";
+    QTest::newRow("digit sorts after") << "Error 5"
+                                       << "Error 5.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void ErrorReportTest::messageText()
@@ -41,16 +51,26 @@ void ErrorReportTest::applicationTitle_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("installed") << "/usr/bin/tovanel" << "tovanel";
-    QTest::newRow("first keeps upper case") << "/opt/TOVANEL" << "Tovanel";
-    QTest::newRow("first keeps lower case") << "/home/u/mIrRoR" << "mirror";
-    QTest::newRow("cut at first dot") << "/tmp/a.b/tovanel.bin.old" << "tovanel";
-    QTest::newRow("capital before dots") << "/opt/MirrorDemo.x86.bin" << "Mirrordemo";
-    QTest::newRow("no directory") << "Tovanel.exe" << "Tovanel";
-    QTest::newRow("starts with dot") << "/x/.hidden" << "";
-    QTest::newRow("one character") << "/x/T.bin" << "T";
-    QTest::newRow("digit first") << "/x/7ZIP" << "7zip";
-    QTest::newRow("underscores kept") << "/build/Tovanel_Wiring_Test" << "Tovanel_wiring_test";
+    QTest::newRow("installed") << "/usr/bin/tovanel"
+                               << "tovanel";
+    QTest::newRow("first keeps upper case") << "/opt/TOVANEL"
+                                            << "Tovanel";
+    QTest::newRow("first keeps lower case") << "/home/u/mIrRoR"
+                                            << "mirror";
+    QTest::newRow("cut at first dot") << "/tmp/a.b/tovanel.bin.old"
+                                      << "tovanel";
+    QTest::newRow("capital before dots") << "/opt/MirrorDemo.x86.bin"
+                                         << "Mirrordemo";
+    QTest::newRow("no directory") << "Tovanel.exe"
+                                  << "Tovanel";
+    QTest::newRow("starts with dot") << "/x/.hidden"
+                                     << "";
+    QTest::newRow("one character") << "/x/T.bin"
+                                   << "T";
+    QTest::newRow("digit first") << "/x/7ZIP"
+                                 << "7zip";
+    QTest::newRow("underscores kept") << "/build/Tovanel_Wiring_Test"
+                                      << "Tovanel_wiring_test";
     QTest::newRow("non-ASCII lowered") << QString::fromUtf8("/x/\u00c9T\u00c9") << QString::fromUtf8("\u00c9t\u00e9");
 }
 

@@ -58,8 +58,13 @@ QString textOf(const QWidget* widget)
 QWidget* focusOwner(TForm1& form)
 {
     QWidget* focus = QApplication::focusWidget();
-    const QList<QWidget*> controls = {form.CreateBtn, form.SpinEdit1, form.Memo2, form.TangentBox,
-                                      form.Verbose, form.Memo1, form.ShowLinesGrp->button(0),
+    const QList<QWidget*> controls = {form.CreateBtn,
+                                      form.SpinEdit1,
+                                      form.Memo2,
+                                      form.TangentBox,
+                                      form.Verbose,
+                                      form.Memo1,
+                                      form.ShowLinesGrp->button(0),
                                       form.ShowLinesGrp->button(1)};
     for (QWidget* w = focus; w; w = w->parentWidget())
         if (controls.contains(w))
@@ -120,8 +125,8 @@ void FormLayoutTest::controls_data()
     QTest::addColumn<bool>("tabStop");
 
     QTest::newRow("PaintBox1") << "PaintBox1" << QRect(16, 136, 601, 409) << "" << false;
-    QTest::newRow("Label1") << "Label1" << QRect(24, 112, 250, 16)
-                            << "Click  to display  a ray at that vertical offset" << false;
+    QTest::newRow("Label1") << "Label1" << QRect(24, 112, 250, 16) << "Click  to display  a ray at that vertical offset"
+                            << false;
     QTest::newRow("Label2") << "Label2" << QRect(24, 32, 71, 16) << "Focal length" << false;
     QTest::newRow("Memo2") << "Memo2" << QRect(632, 24, 337, 241) << descriptionLines.join('\n') << true;
     QTest::newRow("CreateBtn") << "CreateBtn" << QRect(24, 64, 145, 25) << "New Parabola" << true;
@@ -162,8 +167,9 @@ void FormLayoutTest::stackingOrder()
     for (QObject* child : clientArea->children())
         if (child->isWidgetType())
             names << child->objectName();
-    QCOMPARE(names, QStringList({"PaintBox1", "Label1", "Label2", "Memo2", "CreateBtn", "SpinEdit1", "ShowLinesGrp",
-                                 "TangentBox", "StaticText1", "StaticText2", "Verbose", "Memo1"}));
+    QCOMPARE(names,
+             QStringList({"PaintBox1", "Label1", "Label2", "Memo2", "CreateBtn", "SpinEdit1", "ShowLinesGrp",
+                          "TangentBox", "StaticText1", "StaticText2", "Verbose", "Memo1"}));
     // The link lies over the memo's blank last lines.
     QCOMPARE(clientArea->childAt(700, 226), form.StaticText2);
     QCOMPARE(clientArea->childAt(700, 250)->parentWidget(), form.Memo2);
@@ -247,8 +253,9 @@ void FormLayoutTest::tabOrder()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(focusOwner(form), form.CreateBtn);
 
-    const QList<QWidget*> cycle = {form.SpinEdit1, form.Memo2, form.ShowLinesGrp->button(1), form.TangentBox,
-                                   form.Verbose, form.Memo1, form.CreateBtn};
+    const QList<QWidget*> cycle = {form.SpinEdit1,  form.Memo2,   form.ShowLinesGrp->button(1),
+                                   form.TangentBox, form.Verbose, form.Memo1,
+                                   form.CreateBtn};
     for (QWidget* expected : cycle) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusOwner(form), expected);
@@ -304,9 +311,9 @@ void FormLayoutTest::onlyTheFooterFollowsResize()
     TForm1 form;
     QVERIFY(showForm(form));
     QMap<QWidget*, QRect> before;
-    const QList<QWidget*> fixed = {form.PaintBox1, form.Label1, form.Label2, form.Memo2, form.CreateBtn,
-                                   form.SpinEdit1, form.ShowLinesGrp, form.TangentBox, form.StaticText2,
-                                   form.Verbose, form.Memo1};
+    const QList<QWidget*> fixed = {form.PaintBox1,   form.Label1,    form.Label2,       form.Memo2,
+                                   form.CreateBtn,   form.SpinEdit1, form.ShowLinesGrp, form.TangentBox,
+                                   form.StaticText2, form.Verbose,   form.Memo1};
     for (QWidget* control : fixed)
         before[control] = control->geometry();
 

@@ -12,9 +12,9 @@
 #include "Color.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
+#include "ShownForm.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
-#include "ShownForm.h"
 #include "TForm1.h"
 #include "UrlCatcher.h"
 
@@ -34,10 +34,7 @@ const QStringList mirrorLines = {
 // A shown window with its paints and error reports counted.
 class Session : public ShownForm {
 public:
-    void setFocalLength(const QString& text)
-    {
-        form.SpinEdit1->setText(text);
-    }
+    void setFocalLength(const QString& text) { form.SpinEdit1->setText(text); }
 
     QStringList logLines() const { return form.Memo1->toPlainText().split(u'\n'); }
     mirror::Color pixel(int x, int y) const { return form.PaintBox1->canvas().pixel(x, y); }
@@ -54,18 +51,15 @@ QStringList rayLines154(bool tangent, bool reflected)
     QStringList lines = {"", "Ray at y=154 intersects parabola at (585,154)"};
     if (tangent)
         lines << "Tangent line at (585,154)"
-              << "     Slope is 0.25, angle from vertical is 14.0" + degree
-              << "     Equation is X=0.25Y+546.50"
+              << "     Slope is 0.25, angle from vertical is 14.0" + degree << "     Equation is X=0.25Y+546.50"
               << "    Delta Y at 80 pixels from intercept is 78"
               << "    Endpoints at +- dy are (566,76) and (604,232)"
               << "Normal line"
               << "    Slope of normal line is -4.00"
-              << "    Angle from vertical is -76.0" + degree
-              << "    Equation of normal line is X=-4.00Y+1201.00"
+              << "    Angle from vertical is -76.0" + degree << "    Equation of normal line is X=-4.00Y+1201.00"
               << "     Endpoint at length 40 pixels is (545,164)";
     if (reflected)
-        lines << "Ray angle of incidence (to normal) is 14.0)" + degree
-              << "Reflected ray"
+        lines << "Ray angle of incidence (to normal) is 14.0)" + degree << "Reflected ray"
               << "     Angle of reflection (from normal) is 14.0)" + degree
               << "     Total angle from vertical is -61.9)" + degree
               << "     Slope = tan(90" + degree + " + 2*angle of incidence) = -1.88"
@@ -75,10 +69,7 @@ QStringList rayLines154(bool tangent, bool reflected)
 }
 
 // A click on a radio item's text.
-void clickItem(QRadioButton* item)
-{
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(10, item->height() / 2));
-}
+void clickItem(QRadioButton* item) { QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(10, item->height() / 2)); }
 
 }  // namespace
 
@@ -155,9 +146,9 @@ void FormWiringTest::clickAddsRayAtCursorRow_data()
     QTest::newRow("row 100") << 100 << 564;  // 563.96
     QTest::newRow("row 300") << 300 << 568;  // 567.96
     QTest::newRow("axis row") << 204 << 591;
-    QTest::newRow("top row") << 0 << 487;         // 486.96
-    QTest::newRow("bottom row") << 408 << 487;    // 486.96
-    QTest::newRow("above the box") << -20 << 466; // 465.56
+    QTest::newRow("top row") << 0 << 487;  // 486.96
+    QTest::newRow("bottom row") << 408 << 487;  // 486.96
+    QTest::newRow("above the box") << -20 << 466;  // 465.56
 }
 
 void FormWiringTest::clickAddsRayAtCursorRow()
@@ -175,7 +166,8 @@ void FormWiringTest::clickAddsRayAtCursorRow()
     // The click only asks for the paint.
     QCOMPARE(session.paints, paints);
     QTRY_COMPARE(session.paints, paints + 1);
-    QVERIFY(session.logLines().contains(QStringLiteral("Ray at y=%1 intersects parabola at (%2,%1)").arg(row).arg(column)));
+    QVERIFY(
+        session.logLines().contains(QStringLiteral("Ray at y=%1 intersects parabola at (%2,%1)").arg(row).arg(column)));
 }
 
 void FormWiringTest::clickNeedsLeftPressAndReleaseInside_data()
@@ -238,10 +230,10 @@ void FormWiringTest::clicksBeforePaintShareOnePaint()
     QTest::qWait(50);
     QCOMPARE(session.paints, paints + 1);
     const QStringList lines = session.logLines();
-    QCOMPARE(lines.filter(QStringLiteral("Ray at y=")),
-             QStringList({"Ray at y=100 intersects parabola at (564,100)",
-                          "Ray at y=154 intersects parabola at (585,154)",
-                          "Ray at y=300 intersects parabola at (568,300)"}));
+    QCOMPARE(
+        lines.filter(QStringLiteral("Ray at y=")),
+        QStringList({"Ray at y=100 intersects parabola at (564,100)", "Ray at y=154 intersects parabola at (585,154)",
+                     "Ray at y=300 intersects parabola at (568,300)"}));
 }
 
 void FormWiringTest::newParabola_data()
@@ -276,11 +268,11 @@ void FormWiringTest::newParabola()
 
     QCOMPARE(session.form.scene().model().focus, 50);
     if (verbose) {
-        QCOMPARE(session.logLines(), QStringList({"Parabola opening left (with Y increasing downward)",
-                                                  "     Vertex at (h=591,k=204)",
-                                                  "     Focal length = focus = 50",
-                                                  "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
-                                                  "     X = (-1/200)Y^2 + (204/100)Y + 382.92"}));
+        QCOMPARE(
+            session.logLines(),
+            QStringList({"Parabola opening left (with Y increasing downward)", "     Vertex at (h=591,k=204)",
+                         "     Focal length = focus = 50", "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
+                         "     X = (-1/200)Y^2 + (204/100)Y + 382.92"}));
     } else {
         QVERIFY(session.form.Memo1->toPlainText().isEmpty());
     }
@@ -330,8 +322,10 @@ void FormWiringTest::optionControlsRedrawEveryRay()
     paints = session.paints;
     QTest::mouseClick(session.form.Verbose, Qt::LeftButton);
     QTRY_COMPARE(session.paints, paints + 1);
-    QCOMPARE(session.logLines(), mirrorLines + QStringList({"", "Ray at y=100 intersects parabola at (564,100)", "",
-                                                            "Ray at y=300 intersects parabola at (568,300)"}));
+    QCOMPARE(session.logLines(),
+             mirrorLines
+                 + QStringList({"", "Ray at y=100 intersects parabola at (564,100)", "",
+                                "Ray at y=300 intersects parabola at (568,300)"}));
     QCOMPARE(session.rayCount(), 2);
 }
 
@@ -436,8 +430,9 @@ void FormWiringTest::logShowsEndAndAppendsTail()
 
     // A new ray only extends the log: the memo receives the new lines alone.
     QList<std::pair<int, int>> changes;  // removed, added
-    connect(session.form.Memo1->document(), &QTextDocument::contentsChange, this,
-            [&](int, int removed, int added) { changes.append({removed, added}); });
+    connect(session.form.Memo1->document(), &QTextDocument::contentsChange, this, [&](int, int removed, int added) {
+        changes.append({removed, added});
+    });
     paints = session.paints;
     session.clickRow(100);
     QVERIFY(session.paintAfter(paints));
@@ -483,7 +478,8 @@ void FormWiringTest::failingPaintReportedOnce_data()
     // Focal length 64 on the axis row: slope = 2 * (-1/256) * 204 + 204/128 is
     // exactly 0, and the normal's slope -1 / 0 divides by zero after the blue
     // tangent, which leaves the pen blue for the next pass.
-    QTest::newRow("zero slope on the axis") << "64" << 204
+    QTest::newRow("zero slope on the axis")
+        << "64" << 204
         << QStringList({"Parabola opening left (with Y increasing downward)", "     Vertex at (h=591,k=204)",
                         "     Focal length = focus = 64", "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
                         "     X = (-1/256)Y^2 + (204/128)Y + 428.44", "",

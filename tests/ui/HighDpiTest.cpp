@@ -15,10 +15,7 @@ namespace {
 
 constexpr int ratio = 2;
 
-QColor colorOf(mirror::Color color)
-{
-    return QColor::fromRgb(QRgb(color));
-}
+QColor colorOf(mirror::Color color) { return QColor::fromRgb(QRgb(color)); }
 
 // A shown window with its paints counted.
 class Session : public ShownForm {
@@ -66,10 +63,7 @@ private Q_SLOTS:
     void clickOnTheEdges();
 };
 
-void HighDpiTest::initTestCase()
-{
-    QCOMPARE(qApp->devicePixelRatio(), qreal(ratio));
-}
+void HighDpiTest::initTestCase() { QCOMPARE(qApp->devicePixelRatio(), qreal(ratio)); }
 
 void HighDpiTest::controlsScaleDrawingKeepsItsSize()
 {
@@ -141,8 +135,8 @@ void HighDpiTest::wholeDrawingShownPixelForPixel()
                 QFAIL(qPrintable(QStringLiteral("device pixel (%1,%2) is %3, drawing pixel (%4,%5) is %6")
                                      .arg(x)
                                      .arg(y)
-                                     .arg(QColor(device).name(), QString::number(x / ratio),
-                                          QString::number(y / ratio), colorOf(drawing).name())));
+                                     .arg(QColor(device).name(), QString::number(x / ratio), QString::number(y / ratio),
+                                          colorOf(drawing).name())));
         }
     }
 }

@@ -21,9 +21,7 @@ class ShownForm {
 public:
     ShownForm()
     {
-        form.setErrorReporter([this](const QString& caption, const QString& text) {
-            reports.append({caption, text});
-        });
+        form.setErrorReporter([this](const QString& caption, const QString& text) { reports.append({caption, text}); });
         QObject::connect(form.PaintBox1, &PaintBox::paint, [this] { ++paints; });
     }
 

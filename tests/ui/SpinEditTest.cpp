@@ -174,12 +174,24 @@ void SpinEditTest::typedCharacters_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("digits and signs") << "." << "+-0123456789" << "+-0123456789";
-    QTest::newRow("letters refused") << "." << "1a2Bx3" << "123";
-    QTest::newRow("separator passes") << "." << "1.5" << "1.5";
-    QTest::newRow("other separator refused") << "." << "1,5" << "15";
-    QTest::newRow("comma locale") << "," << "1,5.2" << "1,52";
-    QTest::newRow("blanks and hex marks refused") << "." << " $1F 0x" << "10";
+    QTest::newRow("digits and signs") << "."
+                                      << "+-0123456789"
+                                      << "+-0123456789";
+    QTest::newRow("letters refused") << "."
+                                     << "1a2Bx3"
+                                     << "123";
+    QTest::newRow("separator passes") << "."
+                                      << "1.5"
+                                      << "1.5";
+    QTest::newRow("other separator refused") << "."
+                                             << "1,5"
+                                             << "15";
+    QTest::newRow("comma locale") << ","
+                                  << "1,5.2"
+                                  << "1,52";
+    QTest::newRow("blanks and hex marks refused") << "."
+                                                  << " $1F 0x"
+                                                  << "10";
 }
 
 void SpinEditTest::typedCharacters()

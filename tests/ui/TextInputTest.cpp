@@ -187,12 +187,12 @@ void TextInputTest::altKeysTypeNothing_data()
     QTest::addColumn<QString>("typed");
 
     for (const char* control : {"Memo1", "Memo2", "SpinEdit1"}) {
-        QTest::addRow("%s, Alt+A", control) << control << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::AltModifier)
-                                            << "";
+        QTest::addRow("%s, Alt+A", control)
+            << control << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::AltModifier) << "";
         QTest::addRow("%s, Alt+Shift+A", control)
             << control << int(Qt::Key_A) << (Qt::AltModifier | Qt::ShiftModifier) << "";
-        QTest::addRow("%s, Alt+7", control) << control << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::AltModifier)
-                                            << "";
+        QTest::addRow("%s, Alt+7", control)
+            << control << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::AltModifier) << "";
         QTest::addRow("%s, Alt+keypad 7", control)
             << control << int(Qt::Key_7) << (Qt::AltModifier | Qt::KeypadModifier) << "";
         QTest::addRow("%s, Alt+minus", control)

@@ -85,15 +85,9 @@ private:
     QPalette original;
 };
 
-void ThemeContrastTest::initTestCase()
-{
-    original = QApplication::palette();
-}
+void ThemeContrastTest::initTestCase() { original = QApplication::palette(); }
 
-void ThemeContrastTest::cleanup()
-{
-    QApplication::setPalette(original);
-}
+void ThemeContrastTest::cleanup() { QApplication::setPalette(original); }
 
 void ThemeContrastTest::textStandsOut_data()
 {
@@ -114,12 +108,18 @@ void ThemeContrastTest::textStandsOut_data()
         QColor fixed;
     };
     const QList<Row> rows = {
-        {"Label1", QPalette::Window, none},       {"Label2", QPalette::Window, none},
-        {"CreateBtn", -1, none},                  {"SpinEdit1", QPalette::Base, none},
-        {"ShowLinesGrp", QPalette::Window, none}, {"Incoming Ray", -1, none},
-        {"Ray + Reflected", -1, none},            {"TangentBox", QPalette::Window, none},
-        {"Verbose", QPalette::Window, none},      {"Memo1", QPalette::Base, none},
-        {"Memo2", -1, paleYellow},                {"StaticText2", -1, paleYellow},
+        {"Label1", QPalette::Window, none},
+        {"Label2", QPalette::Window, none},
+        {"CreateBtn", -1, none},
+        {"SpinEdit1", QPalette::Base, none},
+        {"ShowLinesGrp", QPalette::Window, none},
+        {"Incoming Ray", -1, none},
+        {"Ray + Reflected", -1, none},
+        {"TangentBox", QPalette::Window, none},
+        {"Verbose", QPalette::Window, none},
+        {"Memo1", QPalette::Base, none},
+        {"Memo2", -1, paleYellow},
+        {"StaticText2", -1, paleYellow},
         {"StaticText1", -1, classicFace},
     };
     for (const char* theme : {"light", "dark"})
@@ -161,8 +161,8 @@ void ThemeContrastTest::textStandsOut()
     const QRect area = textArea(form, widget);
     const QRect pixels(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)), area.size() * ratio);
     const contrast::Measure measure = contrast::measureText(window, pixels);
-    qInfo("text %s on %s, %.2f:1", qPrintable(measure.text.name()),
-          qPrintable(measure.background.name()), measure.ratio);
+    qInfo("text %s on %s, %.2f:1", qPrintable(measure.text.name()), qPrintable(measure.background.name()),
+          measure.ratio);
 
     // The face is the desktop's, a fixed background keeps its colour.
     QCOMPARE(window.pixelColor(QPoint(300, 8) * ratio), palette.color(QPalette::Window));
@@ -170,9 +170,10 @@ void ThemeContrastTest::textStandsOut()
         QCOMPARE(measure.background, palette.color(QPalette::ColorRole(role)));
     if (fixedBackground.isValid())
         QCOMPARE(measure.background, fixedBackground);
-    QVERIFY2(measure.ratio >= 4.5, qPrintable(QStringLiteral("text %1 on %2 has a contrast of %3:1")
-                                                  .arg(measure.text.name(), measure.background.name())
-                                                  .arg(measure.ratio, 0, 'f', 2)));
+    QVERIFY2(measure.ratio >= 4.5,
+             qPrintable(QStringLiteral("text %1 on %2 has a contrast of %3:1")
+                            .arg(measure.text.name(), measure.background.name())
+                            .arg(measure.ratio, 0, 'f', 2)));
 }
 
 QTEST_MAIN(ThemeContrastTest)

@@ -61,20 +61,18 @@ void WindowPlacementTest::openingPosition_data()
 
     const QRect wide(0, 0, 1280, 1024);
     QTest::newRow("centred") << wide << wide << QSize(994, 603) << QPoint(143, 210);
-    QTest::newRow("whole screen") << QRect(0, 0, 640, 512) << QRect(0, 0, 640, 512) << QSize(640, 512)
-                                  << QPoint(0, 0);
-    QTest::newRow("centred, clear of a small panel") << wide << QRect(0, 30, 1280, 994) << QSize(994, 603)
-                                                     << QPoint(143, 210);
+    QTest::newRow("whole screen") << QRect(0, 0, 640, 512) << QRect(0, 0, 640, 512) << QSize(640, 512) << QPoint(0, 0);
+    QTest::newRow("centred, clear of a small panel")
+        << wide << QRect(0, 30, 1280, 994) << QSize(994, 603) << QPoint(143, 210);
     QTest::newRow("moved below a panel") << QRect(0, 0, 640, 512) << QRect(0, 15, 640, 497) << QSize(640, 497)
                                          << QPoint(0, 15);
-    QTest::newRow("moved right of a dock") << wide << QRect(64, 0, 1216, 1024) << QSize(1200, 600)
-                                           << QPoint(64, 212);
-    QTest::newRow("moved above a bottom panel") << QRect(0, 0, 640, 512) << QRect(0, 0, 640, 480) << QSize(600, 480)
-                                                << QPoint(20, 0);
+    QTest::newRow("moved right of a dock") << wide << QRect(64, 0, 1216, 1024) << QSize(1200, 600) << QPoint(64, 212);
+    QTest::newRow("moved above a bottom panel")
+        << QRect(0, 0, 640, 512) << QRect(0, 0, 640, 480) << QSize(600, 480) << QPoint(20, 0);
     QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 1280, 1024) << QSize(994, 603)
                                    << QPoint(1920 + 143, 210);
-    QTest::newRow("larger than the area") << QRect(0, 0, 640, 512) << QRect(0, 20, 640, 492) << QSize(700, 600)
-                                          << QPoint(0, 20);
+    QTest::newRow("larger than the area")
+        << QRect(0, 0, 640, 512) << QRect(0, 20, 640, 492) << QSize(700, 600) << QPoint(0, 20);
 }
 
 void WindowPlacementTest::openingPosition()

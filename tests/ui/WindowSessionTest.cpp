@@ -52,7 +52,10 @@ public:
             ++checkedPaints;
             if (form.Memo1->toPlainText().toStdString() != mirror.log().text() && ++mismatches == 1)
                 qWarning("first difference: window\n%s\nsession\n%s", qPrintable(form.Memo1->toPlainText().right(600)),
-                         mirror.log().text().substr(mirror.log().text().size() > 600 ? mirror.log().text().size() - 600 : 0).c_str());
+                         mirror.log()
+                             .text()
+                             .substr(mirror.log().text().size() > 600 ? mirror.log().text().size() - 600 : 0)
+                             .c_str());
         });
     }
 
