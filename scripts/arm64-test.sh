@@ -15,22 +15,7 @@ toolchain="$source_dir/cmake/aarch64-linux-gnu.cmake"
 jobs=$(nproc)
 
 packages=(cmake make g++-aarch64-linux-gnu qemu-user-static googletest python3-mpmath)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-  else
-    as_root=(sudo)
-  fi
-  "${as_root[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing.sh "${packages[@]}"
 
 # GoogleTest from Debian's sources, built with the cross compiler and
 # installed into the build tree, where the core's tests find it.

@@ -17,22 +17,7 @@ case "${1:-}" in
 esac
 
 packages=(emscripten cmake make python3)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-  else
-    as_root=(sudo)
-  fi
-  "${as_root[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing.sh "${packages[@]}"
 
 # Debian's Emscripten finds its JavaScript tools (acorn and friends) in
 # Debian's Node.js module folder, which a Node.js from elsewhere does not search.

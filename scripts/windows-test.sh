@@ -14,24 +14,7 @@ toolchain="$source_dir/cmake/mingw-w64-x86_64.cmake"
 jobs=$(nproc)
 
 packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-  else
-    as_root=(sudo)
-  fi
-  start=$SECONDS
-  "${as_root[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-  echo "Installed in $((SECONDS - start)) s"
-fi
+scripts/install-missing.sh "${packages[@]}"
 
 # GoogleTest from Debian's sources, built with the same compiler and
 # installed into the build tree, where the core's tests find it.

@@ -1,28 +1,14 @@
 #include "SpinEdit.h"
 
+#include <string_view>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
 
 #include "AltKey.h"
-
-namespace {
-
-int digitValue(QChar c, int base)
-{
-    const char16_t u = c.unicode();
-    int digit = -1;
-    if (u >= u'0' && u <= u'9')
-        digit = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-        digit = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-        digit = u - u'A' + 10;
-    return digit < base ? digit : -1;
-}
-
-}  // namespace
+#include "FocalLengthText.h"
 
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) { }
 
@@ -34,40 +20,11 @@ void SpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
 
 void SpinEdit::setDecimalSeparator(const QString& separator) { decimalSeparator = separator; }
 
+// The control's text rule lives in the core, shared with every front end.
 std::int32_t SpinEdit::textToValue(QStringView text)
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && text[i] == u'$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == n)
-        return 0;
-
-    // The magnitude may reach 2^31 only when it is negated.
-    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-    std::int64_t magnitude = 0;
-    for (; i < n; ++i) {
-        const int digit = digitValue(text[i], base);
-        if (digit < 0)
-            return 0;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return 0;
-    }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    const QByteArray utf8 = text.toUtf8();
+    return mirror::focalLengthFromText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 std::int32_t SpinEdit::stepped(std::int32_t value, int steps)
