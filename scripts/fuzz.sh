@@ -23,14 +23,14 @@ build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 read -r -a targets <<< "${FUZZ_TARGETS:-logic raster}"
 
-cmake -S fuzz -B "$build_dir" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=None
+cmake -S . -B "$build_dir" -DTOVANEL_FUZZ=ON -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=None
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 if [ "$seconds" = 0 ] && [ $# -gt 1 ]; then
   target="$1"
   shift
-  exec "$build_dir/${target}_fuzzer" -rss_limit_mb=4096 "$@"
+  exec "$build_dir/fuzz/${target}_fuzzer" -rss_limit_mb=4096 "$@"
 fi
 
 # Up to 512 bytes from the start (len_control=0): long sessions reach the
@@ -40,11 +40,11 @@ for target in "${targets[@]}"; do
   corpus="$build_dir/corpus-$target"
   mkdir -p "$corpus"
   echo "== ${target}_fuzzer: $share s on $jobs workers"
-  "$build_dir/${target}_fuzzer" -fork="$jobs" -max_total_time="$share" -max_len=512 -len_control=0 -timeout=30 \
+  "$build_dir/fuzz/${target}_fuzzer" -fork="$jobs" -max_total_time="$share" -max_len=512 -len_control=0 -timeout=30 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/$target-" "$@" "$corpus" fuzz/corpus
 done
 
 # Records of an operation byte and two 10-byte operands; 100 to an input.
 mkdir -p "$build_dir/extended-corpus"
-"$build_dir/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
+"$build_dir/fuzz/extended_fuzzer" -max_total_time="${EXTENDED_FUZZ_SECONDS:-20}" -max_len=2100 -len_control=0 \
   -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/extended-" "$build_dir/extended-corpus"
