@@ -3,13 +3,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-QString ErrorReport::messageText(const QString& message)
-{
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
-    return message;
-}
-
 QString ErrorReport::applicationTitle(const QString& executablePath)
 {
     QString name = QFileInfo(executablePath).fileName();

@@ -7,10 +7,6 @@ class QWidget;
 // The report of an error that ended an event handler.
 class ErrorReport {
 public:
-    // The message with a full stop appended when its last character sorts
-    // after ".".
-    static QString messageText(const QString& message);
-
     // The program's title: the executable's file name without its directory,
     // cut at its first ".", the first character as it is, the rest lower case.
     static QString applicationTitle(const QString& executablePath);

@@ -6,45 +6,9 @@ class ErrorReportTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void messageText_data();
-    void messageText();
     void applicationTitle_data();
     void applicationTitle();
 };
-
-void ErrorReportTest::messageText_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("division") << "Floating point division by zero"
-                              << "Floating point division by zero.";
-    QTest::newRow("invalid") << "Invalid floating point operation"
-                             << "Invalid floating point operation.";
-    QTest::newRow("overflow") << "Floating point overflow"
-                              << "Floating point overflow.";
-    QTest::newRow("full stop already") << "Done."
-                                       << "Done.";
-    QTest::newRow("comma sorts before") << "Stop,"
-                                        << "Stop,";
-    QTest::newRow("dash sorts before") << "Stop-"
-                                       << "Stop-";
-    QTest::newRow("blank sorts before") << "Stop "
-                                        << "Stop ";
-    QTest::newRow("slash sorts after") << "Stop/"
-                                       << "Stop/.";
-    QTest::newRow("digit sorts after") << "Error 5"
-                                       << "Error 5.";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void ErrorReportTest::messageText()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, text);
-    QCOMPARE(ErrorReport::messageText(message), text);
-}
 
 void ErrorReportTest::applicationTitle_data()
 {
