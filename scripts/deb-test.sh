@@ -105,10 +105,33 @@ echo "ok: built $(basename "$deb") in $((SECONDS - start)) s"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/tovanel ./usr/share/applications/$id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml \
-            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1; do
+            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1 \
+            ./usr/share/doc/tovanel/copyright ./usr/share/doc/tovanel/changelog.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and its manual"
+
+# The copyright file is machine-readable (the format line first, and
+# every Files paragraph with its Copyright and License), and the changelog
+# parses as a Debian changelog whose newest entry is the package's version.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tovanel/copyright >"$work/copyright"
+/usr/bin/python3 - "$work/copyright" <<'PY' || fail "the copyright file is not machine-readable"
+import re, sys
+paragraphs = [p for p in open(sys.argv[1], encoding="utf-8").read().split("\n\n") if p.strip()]
+header = paragraphs[0]
+assert header.splitlines()[0] == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", "format line"
+files = 0
+for p in paragraphs[1:]:
+    fields = set(re.findall(r"^([A-Za-z-]+):", p, re.M))
+    assert "Files" in fields and "Copyright" in fields and "License" in fields, p
+    files += 1
+assert files >= 1
+PY
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tovanel/changelog.gz | gunzip >"$work/changelog"
+[[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" == "$version" ]] ||
+    fail "the changelog's newest entry is not version $version"
+echo "ok: DEP-5 copyright file and a changelog for version $version"
 
 # The package names of the Depends field, without versions or alternatives.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g; s/:.*//' | sed '/^$/d' | sort -u)
