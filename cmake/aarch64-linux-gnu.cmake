@@ -24,7 +24,7 @@ if(TOVANEL_ARM64_SYSROOT)
     set(QT_HOST_PATH /usr CACHE PATH "Prefix of the build machine's Qt tools")
   endif()
   if(NOT DEFINED QT_HOST_PATH_CMAKE_DIR)
-    set(QT_HOST_PATH_CMAKE_DIR ${QT_HOST_PATH}/lib/x86_64-linux-gnu/cmake CACHE PATH
+    set(QT_HOST_PATH_CMAKE_DIR ${QT_HOST_PATH}/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake CACHE PATH
         "CMake packages of the build machine's Qt tools")
   endif()
 else()

@@ -115,7 +115,7 @@ echo "ok: the packaged tovanel-render prints \"$printed\" and the reference log"
 
 # The packaged tovanel under the emulator, for the no-display test.
 quoted=$(printf ' %q' "${emulator[@]}" "$root/usr/bin/tovanel")
-printf '#!/bin/sh\nexec%s "$@"\n' "$quoted" >"$work/tovanel"
+printf '#!/bin/bash\nexec%s "$@"\n' "$quoted" >"$work/tovanel"
 chmod +x "$work/tovanel"
 "$source_dir/scripts/no-display-test.sh" "$work/tovanel" >"$work/no-display.log" 2>&1 ||
     { cat "$work/no-display.log" >&2; fail "the packaged tovanel does not end as it should without a display"; }

@@ -14,7 +14,7 @@
 #   tovanel-fonts.conf fontconfig's configuration for programs run under
 #                      QEMU: the tree's fonts, a cache inside the tree.
 #
-# Usage: arm64-sysroot.sh DIR   (as root; mmdebstrap must be installed)
+# Usage: arm64-sysroot.sh DIR   (as root, or where mmdebstrap can unshare)
 # The sources come from ARM64_SOURCES, else from this machine's Debian
 # sources file.
 set -euo pipefail
@@ -96,7 +96,7 @@ while IFS= read -r -d '' link; do
     up=$(sed 's|[^/][^/]*|..|g' <<<"$folder")
     [[ "$folder" == "." ]] && up=.
     ln -sfn "$up$target" "$link"
-done < <(find "$root" -path "$root/dev" -prune -o -type l -lname '/*' -print0)
+done < <(find "$root" -type l -lname '/*' -print0)
 
 cat >"$root/tovanel-fonts.conf" <<EOF
 <?xml version="1.0"?>
