@@ -7,7 +7,9 @@
 #  4. the core and its tests cross-built with MinGW-w64 and run under Wine;
 #  5. the core and its tests with the software extended type forced on, also
 #     under the sanitizers;
-#  6. the core and its tests cross-built for arm64 and run under QEMU;
+#  6. the core and its tests cross-built for arm64 and run under QEMU, then
+#     the window and tovanel-render against Debian's arm64 Qt, their tests
+#     under QEMU, and the arm64 package;
 #  7. the web page built with Emscripten, in headless Chromium.
 # It starts with the source format check.
 set -euo pipefail
@@ -29,7 +31,7 @@ echo "== core tests built for Windows, run under Wine"
 scripts/windows-test.sh
 echo "== core tests with the software extended type, also under the sanitizers"
 scripts/soft-test.sh
-echo "== core tests built for arm64, run under QEMU"
+echo "== core, window and package built for arm64, tests run under QEMU"
 scripts/arm64-test.sh
 echo "== the web page in headless Chromium"
 scripts/web-test.sh
