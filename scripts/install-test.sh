@@ -32,12 +32,14 @@ icon=usr/share/icons/hicolor/scalable/apps/$id.svg
 metainfo=usr/share/metainfo/$id.metainfo.xml
 render=usr/bin/tovanel-render
 manual=usr/share/man/man1/tovanel-render.1
+copyright=usr/share/doc/tovanel/copyright
+changelog=usr/share/doc/tovanel/changelog.gz
 
-expected=$(printf '%s\n' "$program" "$entry" "$icon" "$metainfo" "$render" "$manual" | sort)
+expected=$(printf '%s\n' "$program" "$entry" "$icon" "$metainfo" "$render" "$manual" "$copyright" "$changelog" | sort)
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [[ "$actual" == "$expected" ]] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/\n  /')"
-echo "ok: the install has exactly the program, the entry, the icon, the description, tovanel-render and its manual"
+echo "ok: the install has exactly the program, the entry, the icon, the description, tovanel-render, its manual, the copyright file and the changelog"
 
 [[ -x "$root/$program" ]] || fail "$program is not executable"
 
