@@ -279,6 +279,17 @@ bool WindowDriver::ping(Clock::time_point deadline)
     return true;
 }
 
+bool WindowDriver::awaitReports(int count, Clock::duration timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (damageCount <= count) {
+        if (Clock::now() >= deadline)
+            return false;
+        pump(deadline);
+    }
+    return true;
+}
+
 WindowDriver::Frame WindowDriver::awaitFrame(Clock::duration settle, Clock::duration timeout)
 {
     const auto deadline = Clock::now() + timeout;

@@ -70,6 +70,10 @@ public:
     // step sideways shows when the pointer moves again. False at the timeout.
     bool awaitPointerFree(Clock::duration timeout);
 
+    // The reports on watched areas so far, and a wait until there are more
+    // than `count` (false at the timeout).
+    int reports() const { return damageCount; }
+    bool awaitReports(int count, Clock::duration timeout);
     // Waits for a frame: a first report on a watched area, then reports
     // until none has come for `settle` and the program has answered a
     // _NET_WM_PING with none coming meanwhile.

@@ -60,7 +60,7 @@ struct Options {
     int clicks = 20;
     long retickAt = 3000;
     int reticks = 5;
-    int batch = 50;
+    int batch = 1;
     std::chrono::milliseconds settle{100};
     std::chrono::seconds timeout{60};
     bool windowManager = false;
@@ -73,7 +73,8 @@ Starts PROGRAM in the X server of $DISPLAY and measures clicks on its window.
   --clicks M        timed clicks on the drawing at each number (default 20)
   --retick-at N     re-tick "Show calculations" at N rays, one of --rays (default 3000; 0: never)
   --reticks R       times to untick and re-tick it (default 5)
-  --batch B         clicks sent at once while filling, one frame awaited after each batch (default 50)
+  --batch B         clicks sent at once while filling, one frame awaited after each batch
+                    (default 1: each click drawn before the next)
   --settle MS       quiet time that ends a frame (default 100)
   --timeout S       longest wait for a frame (default 60)
   --window-manager  wait for a window manager to manage windows first
@@ -304,13 +305,16 @@ public:
     }
 
 private:
-    // Clicks in batches, each click through the server before the next; the
-    // program handles a batch's clicks and paints once or a few times for
-    // all of them.
+    // One click after the other, each drawn before the next, as a user
+    // clicks (the program's memory grows with the number of paints, not
+    // only of rays). With batches of more than one click the program paints
+    // once or a few times for a batch's clicks; each click still goes
+    // through the server before the next.
     void fillTo(long target)
     {
         while (rays < target) {
             const long n = std::min<long>(opts.batch, target - rays);
+            const int reports = driver.reports();
             for (long i = 0; i < n; ++i) {
                 driver.moveTo(drawing.x + clickColumn, drawing.y + rowOf(clicks++));
                 driver.click();
@@ -318,8 +322,10 @@ private:
                     throw std::runtime_error("the pointer stays frozen after a click");
                 ++rays;
             }
-            if (!driver.awaitFrame(opts.settle, opts.timeout).got)
-                throw std::runtime_error("no frame within " + std::to_string(opts.timeout.count())
+            const bool drawn =
+                n == 1 ? driver.awaitReports(reports, opts.timeout) : driver.awaitFrame(opts.settle, opts.timeout).got;
+            if (!drawn)
+                throw std::runtime_error("nothing drawn within " + std::to_string(opts.timeout.count())
                                          + " s after the clicks up to " + grouped(rays) + " rays");
         }
     }
