@@ -50,7 +50,8 @@ public:
     const DrawOptions& options() const { return drawOptions; }
 
     // The decimal separator of the log numbers is the first character of the
-    // user's decimal symbol, "." when there is none or it cannot be read.
+    // user's decimal symbol, "." when there is none or it cannot be read. A
+    // new one makes the next paint a full one.
     void setDecimalSymbol(std::string_view symbol);
     const std::string& decimalSeparator() const { return separator; }
 
