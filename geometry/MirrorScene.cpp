@@ -101,6 +101,32 @@ void MirrorScene::paintRaysFrom(std::int32_t first, const DrawOptions& options)
         drawRay(rayList[static_cast<std::size_t>(i)], options);
 }
 
+// A scene of its own draws into the stand-in; it writes this scene's log with
+// this scene's separator.
+void MirrorScene::logPass(Canvas& standIn, std::int32_t focalLength, const DrawOptions& options, std::int32_t rays)
+{
+    MirrorScene shadow(standIn, log);
+    shadow.formatter = formatter;
+    shadow.DrawParabola(focalLength, options.verbose);
+    shadow.drawRays(rayList, 0, rays, options);
+}
+
+void MirrorScene::logRays(Canvas& standIn, std::int32_t first, std::int32_t last, const DrawOptions& options)
+{
+    MirrorScene shadow(standIn, log);
+    shadow.formatter = formatter;
+    shadow.parabola = parabola;
+    shadow.drawRays(rayList, first, last, options);
+}
+
+// As paintRaysFrom, over the rays first to last - 1 of a list.
+void MirrorScene::drawRays(const RayList& rays, std::int32_t first, std::int32_t last, const DrawOptions& options)
+{
+    canvas.setBrushColor(clRed);
+    for (std::int32_t i = first; i < last; ++i)
+        drawRay(rays[static_cast<std::size_t>(i)], options);
+}
+
 void MirrorScene::drawRay(Point ray, const DrawOptions& options)
 {
     const auto [x, y] = ray;

@@ -37,6 +37,14 @@ public:
     // the log that a pass with the same model and options left.
     void paintRaysFrom(std::int32_t first, const DrawOptions& options);
 
+    // The same passes for their log alone, with every drawing call sent to
+    // standIn (a canvas of the drawing's size) and this scene's model left as
+    // it is: the log of paint(focalLength, options) over the first `rays`
+    // rays, and the lines that paintRaysFrom(first, options) appends for the
+    // rays first to last - 1.
+    void logPass(Canvas& standIn, std::int32_t focalLength, const DrawOptions& options, std::int32_t rays);
+    void logRays(Canvas& standIn, std::int32_t first, std::int32_t last, const DrawOptions& options);
+
     // A click on row y: the point on the mirror of the last DrawParabola is
     // appended to the ray list.
     void addRay(std::int32_t y);
@@ -47,6 +55,7 @@ public:
     const RayList& rays() const { return rayList; }
 
 private:
+    void drawRays(const RayList& rays, std::int32_t first, std::int32_t last, const DrawOptions& options);
     void drawRay(Point ray, const DrawOptions& options);
     void drawTangentAndNormal(Point ray, double slope, bool verbose);
     void drawCurve();

@@ -3,13 +3,25 @@
 #include <exception>
 #include <utility>
 
+#include "BlankCanvas.h"
+#include "FloatErrors.h"
 #include "FocalLengthText.h"
 #include "Utf8.h"
 
 namespace mirror {
 
 MirrorSession::MirrorSession(Canvas& drawing, Log& calculations, std::function<void()> onRepaintRequest)
-    : canvas(drawing), log(calculations), mirrorScene(drawing, calculations),
+    : MirrorSession(drawing, calculations, nullptr, std::move(onRepaintRequest))
+{
+}
+
+MirrorSession::MirrorSession(Canvas& drawing, TextLog& calculations, std::function<void()> onRepaintRequest)
+    : MirrorSession(drawing, calculations, &calculations, std::move(onRepaintRequest))
+{
+}
+
+MirrorSession::MirrorSession(Canvas& drawing, Log& calculations, TextLog* text, std::function<void()> onRepaintRequest)
+    : canvas(drawing), log(calculations), textLog(text), mirrorScene(drawing, calculations),
       requestRepaint(std::move(onRepaintRequest))
 {
 }
@@ -47,8 +59,14 @@ void MirrorSession::setDecimalSymbol(std::string_view symbol)
     // none.
     const std::size_t length = utf8::firstCharacterLength(symbol);
     const bool control = length == 1 && (static_cast<unsigned char>(symbol[0]) < 0x20 || symbol[0] == 0x7F);
-    separator = length == 0 || control ? std::string(".") : std::string(symbol.data(), length);
+    std::string read = length == 0 || control ? std::string(".") : std::string(symbol.data(), length);
+    if (read == separator)
+        return;
+    // Every number of a log kept or set aside is written with the old one.
+    separator = std::move(read);
     mirrorScene.setDecimalSeparator(separator);
+    kept.reset();
+    aside.reset();
 }
 
 // An error ends the step where it occurred; the work done before it stays.
@@ -75,6 +93,7 @@ std::optional<Failure> MirrorSession::activate()
         return std::nullopt;
     isActive = true;
     kept.reset();
+    aside.reset();
     return guarded([this] {
         mirrorScene.resetRays();
         mirrorScene.DrawParabola(focal, drawOptions.verbose);
@@ -92,6 +111,7 @@ std::optional<Failure> MirrorSession::click(std::int32_t y)
 std::optional<Failure> MirrorSession::newParabola()
 {
     kept.reset();
+    aside.reset();
     return guarded([this] {
         log.clear();
         mirrorScene.clearRays();
@@ -99,26 +119,83 @@ std::optional<Failure> MirrorSession::newParabola()
     });
 }
 
-bool MirrorSession::onlyNewRaysSinceKept() const
+MirrorSession::PassKind MirrorSession::passKind() const
 {
-    return kept && kept->focal == focal && kept->options == drawOptions && kept->width == canvas.width()
-        && kept->height == canvas.height() && kept->startPen == canvas.penColor()
-        && kept->rays < mirrorScene.rays().count();
+    if (!kept || kept->focal != focal || kept->width != canvas.width() || kept->height != canvas.height()
+        || kept->startPen != canvas.penColor() || kept->rays > mirrorScene.rays().count()
+        || kept->options.showLinesIndex != drawOptions.showLinesIndex || kept->options.tangent != drawOptions.tangent)
+        return PassKind::Full;
+    if (kept->options.verbose != drawOptions.verbose)
+        return PassKind::Calculations;
+    return kept->rays < mirrorScene.rays().count() ? PassKind::NewRays : PassKind::Full;
+}
+
+bool MirrorSession::asideFits(const KeptPass& pass) const
+{
+    const KeptPass& was = aside->pass;
+    return was.focal == pass.focal && was.width == pass.width && was.height == pass.height
+        && was.options.showLinesIndex == pass.options.showLinesIndex && was.options.tangent == pass.options.tangent
+        && was.rays <= pass.rays;
+}
+
+// Only "Show calculations" changed since the pass `before`: its picture gets
+// just the new rays. Off, a pass logs nothing, so the log is only emptied;
+// on, the log is the one set aside if it fits, extended by the rays drawn
+// since without their lines, or else written by a pass without pixels.
+void MirrorSession::paintCalculations(const KeptPass& before)
+{
+    if (!drawOptions.verbose) {
+        if (textLog)
+            aside = AsideLog{before, textLog->takeText()};
+        else
+            log.clear();
+    } else {
+        BlankCanvas standIn(canvas);
+        try {
+            if (aside && asideFits(before)) {
+                const std::int32_t from = aside->pass.rays;
+                textLog->restoreText(std::move(aside->text));
+                aside.reset();
+                mirrorScene.logRays(standIn, from, before.rays, drawOptions);
+            } else {
+                aside.reset();
+                mirrorScene.logPass(standIn, focal, drawOptions, before.rays);
+            }
+        } catch (const FloatError&) {
+            // The steps that only feed the log take arctangents of finite
+            // slopes and cannot fault; should one, the full pass shows the
+            // fault where it occurs.
+            mirrorScene.paint(focal, drawOptions);
+            return;
+        }
+    }
+    mirrorScene.paintRaysFrom(before.rays, drawOptions);
 }
 
 // A failed pass leaves its pen for the next one, which then draws the mirror
 // in it: after a failure the next pass is always a full one.
 std::optional<Failure> MirrorSession::paint()
 {
-    const bool incremental = onlyNewRaysSinceKept();
-    const Color startPen = incremental ? kept->startPen : canvas.penColor();
-    const std::int32_t first = incremental ? kept->rays : 0;
-    kept.reset();
-    std::optional<Failure> failure = guarded([this, incremental, first] {
-        if (incremental)
-            mirrorScene.paintRaysFrom(first, drawOptions);
-        else
+    const PassKind kind = passKind();
+    const Color startPen = kind == PassKind::Full ? canvas.penColor() : kept->startPen;
+    const std::int32_t first = kind == PassKind::Full ? 0 : kept->rays;
+    const std::optional<KeptPass> before = std::exchange(kept, std::nullopt);
+    // The log is about to hold the calculations again: the text set aside
+    // would double its memory.
+    if (drawOptions.verbose && kind != PassKind::Calculations)
+        aside.reset();
+    std::optional<Failure> failure = guarded([this, kind, first, &before] {
+        switch (kind) {
+        case PassKind::Full:
             mirrorScene.paint(focal, drawOptions);
+            break;
+        case PassKind::NewRays:
+            mirrorScene.paintRaysFrom(first, drawOptions);
+            break;
+        case PassKind::Calculations:
+            paintCalculations(*before);
+            break;
+        }
     });
     if (!failure)
         kept = KeptPass{focal, drawOptions, canvas.width(), canvas.height(), startPen, mirrorScene.rays().count()};

@@ -11,6 +11,7 @@
 #include "Failure.h"
 #include "Log.h"
 #include "MirrorScene.h"
+#include "TextLog.h"
 
 namespace mirror {
 
@@ -31,6 +32,9 @@ public:
     // requestRepaint marks the drawing as invalid; the front end answers with
     // one paint() when its event loop is idle, however often it was asked.
     MirrorSession(Canvas& canvas, Log& log, std::function<void()> requestRepaint = {});
+    // With a TextLog, turning "Show calculations" off sets the log's text
+    // aside, and turning it back on gives it back instead of rewriting it.
+    MirrorSession(Canvas& canvas, TextLog& log, std::function<void()> requestRepaint = {});
 
     // The focal-length control: its value, or its text as typed.
     void setFocalLength(std::int32_t focalLength) { focal = focalLength; }
@@ -46,7 +50,8 @@ public:
     const DrawOptions& options() const { return drawOptions; }
 
     // The decimal separator of the log numbers is the first character of the
-    // user's decimal symbol, "." when there is none or it cannot be read.
+    // user's decimal symbol, "." when there is none or it cannot be read. A
+    // new one makes the next paint a full one.
     void setDecimalSymbol(std::string_view symbol);
     const std::string& decimalSeparator() const { return separator; }
 
@@ -76,14 +81,18 @@ public:
     const MirrorScene& scene() const { return mirrorScene; }
 
 private:
+    MirrorSession(Canvas& canvas, Log& log, TextLog* textLog, std::function<void()> requestRepaint);
     template <typename Step> std::optional<Failure> guarded(Step step);
     void repaint();
-    bool onlyNewRaysSinceKept() const;
 
     // What the last completed paint drew: while the next paint has the same
     // focal length, options, drawing size and starting pen, and the list has
     // only grown, the picture and the log it left are those of a full pass
     // up to its last ray, so only the new rays need drawing.
+    //
+    // "Show calculations" changes the log alone, never a pixel: a paint that
+    // differs from the kept pass only there (and perhaps in new rays) also
+    // keeps the picture, and writes just the log that a full pass would.
     struct KeptPass {
         std::int32_t focal;
         DrawOptions options;
@@ -92,9 +101,23 @@ private:
         Color startPen;
         std::int32_t rays;
     };
+    enum class PassKind { Full, NewRays, Calculations };
+    PassKind passKind() const;
+    void paintCalculations(const KeptPass& before);
+
+    // The log of a completed pass with "Show calculations" on, set aside when
+    // a later pass turned it off: the log of a full pass with pass's focal
+    // length, size and options over the first pass.rays rays, with the
+    // separator of the time (a new separator drops it).
+    struct AsideLog {
+        KeptPass pass;
+        TextLog::Text text;
+    };
+    bool asideFits(const KeptPass& pass) const;
 
     Canvas& canvas;
     Log& log;
+    TextLog* textLog;
     MirrorScene mirrorScene;
     std::function<void()> requestRepaint;
     std::int32_t focal = 100;
@@ -103,6 +126,7 @@ private:
     bool isActive = false;
     bool paintFailureReported = false;
     std::optional<KeptPass> kept;
+    std::optional<AsideLog> aside;
 };
 
 }  // namespace mirror

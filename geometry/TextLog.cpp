@@ -1,5 +1,7 @@
 #include "TextLog.h"
 
+#include <utility>
+
 namespace mirror {
 
 void TextLog::clear()
@@ -15,6 +17,20 @@ void TextLog::append(std::string_view line)
         contents.push_back('\n');
     contents.append(line);
     ++lines;
+}
+
+TextLog::Text TextLog::takeText()
+{
+    Text text{std::exchange(contents, std::string()), std::exchange(lines, 0)};
+    ++clears;
+    return text;
+}
+
+void TextLog::restoreText(Text text)
+{
+    contents = std::move(text.bytes);
+    lines = text.lines;
+    ++clears;
 }
 
 std::string_view TextLog::line(std::size_t i) const

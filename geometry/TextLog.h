@@ -13,8 +13,21 @@ namespace mirror {
 // newline. The text can be handed to a text widget in one step.
 class TextLog final : public Log {
 public:
+    // The text in one piece with its line count.
+    struct Text {
+        std::string bytes;
+        std::size_t lines = 0;
+    };
+
     void clear() override;
     void append(std::string_view line) override;
+
+    // For a caller that sets the text aside while the log shows another and
+    // later gives it back: the storage moves, nothing is copied. Both count
+    // as a clear; restoreText(t) gives the log that clear() and appending
+    // t's lines would.
+    Text takeText();
+    void restoreText(Text text);
 
     const std::string& text() const { return contents; }
     // Counts the clears: while it stays the same, the text only grows at its

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BlankCanvas.h"
 #include "FloatErrors.h"
 #include "MirrorScene.h"
 #include "TextLog.h"
@@ -253,6 +254,67 @@ TEST_F(MirrorSceneTest, ZeroSlopeOnTheAxisStopsThePassAfterTheTangent)
     scene.paint(64, DrawOptions{1, false, true});
     EXPECT_EQ(canvas.penColor(), clBlack);
     EXPECT_EQ(std::ranges::count(canvas.texts(), "moveTo 0,300"), 1);
+}
+
+// A pass for the log alone writes what the painting pass writes, up to the
+// same fault, draws nothing, and leaves its stand-in in the state the real
+// canvas is left in; the lines of the rays after the first few extend it to
+// the whole log.
+TEST_F(MirrorSceneTest, LogPassesWriteThePaintLogAndDrawNothing)
+{
+    const struct {
+        std::int32_t focal;
+        DrawOptions options;
+        std::vector<std::int32_t> rows;
+    } cases[] = {
+        {100, {1, true, true}, {30, 150, 300, 408}},
+        {100, {0, true, true}, {30, 150, 300}},
+        {100, {1, false, true}, {30, 204, 300}},
+        {37, {0, false, true}, {-80, 10, 500}},
+        {100, {1, true, false}, {30, 150}},
+        {64, {1, true, true}, {100, 204, 300}},  // the ray on the axis fails
+        {100, {1, true, true}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.focal << " " << c.options.showLinesIndex << c.options.tangent
+                                        << c.options.verbose << " " << c.rows.size());
+        scene.resetRays();
+        scene.DrawParabola(c.focal, false);
+        for (const std::int32_t y : c.rows)
+            scene.addRay(y);
+        const auto count = static_cast<std::int32_t>(c.rows.size());
+
+        BlankCanvas standIn(canvas);
+        bool failed = false;
+        try {
+            scene.paint(c.focal, c.options);
+        } catch (const FloatError&) {
+            failed = true;
+        }
+        const std::string painted = log.text();
+
+        canvas.clear();
+        log.append("left over");
+        if (failed) {
+            EXPECT_THROW(scene.logPass(standIn, c.focal, c.options, count), FloatError);
+        } else {
+            scene.logPass(standIn, c.focal, c.options, count);
+        }
+        EXPECT_EQ(log.text(), painted);
+        EXPECT_TRUE(canvas.calls.empty());
+        EXPECT_EQ(standIn.penColor(), canvas.penColor());
+        EXPECT_EQ(standIn.brushColor(), canvas.brushColor());
+        EXPECT_EQ(standIn.penPos(), canvas.penPos());
+        EXPECT_EQ(standIn.width(), canvas.width());
+        EXPECT_EQ(standIn.height(), canvas.height());
+        if (failed || count < 2)
+            continue;
+
+        scene.logPass(standIn, c.focal, c.options, 1);
+        scene.logRays(standIn, 1, count, c.options);
+        EXPECT_EQ(log.text(), painted);
+        EXPECT_TRUE(canvas.calls.empty());
+    }
 }
 
 }  // namespace
