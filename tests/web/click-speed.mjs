@@ -4,12 +4,12 @@
 // them. Times per click, from the click event:
 //   handled: the page's click handler has stored the ray;
 //   painted: the paint in the next animation frame has drawn the picture,
-//            rebuilt the log and put both on the page;
+//            written the log and put both on the page;
 //   rendered: the browser has laid out and drawn that frame.
 // paint alone is the frame's start to the end of the paint.
 //   node click-speed.mjs [RAYS] [CLICKS]
 import { chromiumAvailable, launchBrowser, serveSite } from "./lib/browser.mjs";
-import { clickRow, drawingName, letFramesGo, openWindow, releaseFrames } from "./lib/window.mjs";
+import { clickRow, drawingName, letFramesGo, logText, openWindow, releaseFrames } from "./lib/window.mjs";
 
 const rays = Number(process.argv[2] ?? 1000);
 const clicks = Number(process.argv[3] ?? 30);
@@ -27,7 +27,7 @@ try {
     await clickRow(page, (i * 37) % 409);
   await releaseFrames(page);
   await letFramesGo(page);
-  const logLines = await page.$eval("#Memo1", (memo) => memo.value.split("\n").length);
+  const logLines = (await logText(page)).split("\n").length;
 
   await page.evaluate(() => {
     const canvas = document.querySelector("#PaintBox1");
