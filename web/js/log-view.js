@@ -12,9 +12,6 @@
 // typed into the view stays until the log changes or is rebuilt. A paint
 // rebuilds the log line by line and every line appended moves the view to the
 // end, so after a paint the end is shown even when the text came out the same.
-//
-// A copy of a selection in the log as shown is the log's text between the
-// selection's ends, lines joined by "\n", across chunks as within one.
 class LogView {
   constructor(element) {
     this.element = element;
@@ -27,28 +24,31 @@ class LogView {
     this.startChunk();
     this.lineHeight = this.chunks[0].element.getBoundingClientRect().height || 15;
 
+    element.addEventListener("beforeinput", () => this.openSelected());
+    element.addEventListener("keydown", (event) => {
+      if (LogView.movingKeys.has(event.key))
+        this.openAroundCaret();
+    });
     element.addEventListener("input", () => { this.edited = true; });
-    element.addEventListener("copy", (event) => this.copy(event, false));
-    element.addEventListener("cut", (event) => this.copy(event, true));
     this.keepFocusPlace();
   }
 
   // Focused by the keyboard or a script, an editable box puts its caret at
-  // its start and scrolls there; a text area keeps its view and its caret,
-  // which a change of the log left at the end. A press of the mouse places
-  // the caret itself, and a window coming back keeps the caret it had.
+  // its start and scrolls there; a text area shows its caret, which a change
+  // of the log left at the end. A window coming back keeps the caret it had;
+  // a press of the mouse on the text then places it, one on the scroll bar
+  // scrolls.
   keepFocusPlace() {
     const element = this.element;
-    this.scrolledTo = 0;
     this.pressed = false;
-    element.addEventListener("scroll", () => { this.scrolledTo = element.scrollTop; });
     element.addEventListener("mousedown", () => { this.pressed = true; });
     document.addEventListener("mouseup", () => { this.pressed = false; }, true);
     element.addEventListener("focus", () => {
-      if (this.pressed || this.caretPlaced())
+      if (this.caretPlaced())
         return;
       this.caretToEnd();
-      element.scrollTop = this.scrolledTo;
+      if (!this.pressed)
+        element.scrollTop = element.scrollHeight;
     });
   }
 
@@ -87,7 +87,6 @@ class LogView {
     if (document.activeElement === this.element)
       this.caretToEnd();
     this.element.scrollTop = this.element.scrollHeight;
-    this.scrolledTo = this.element.scrollTop;
   }
 
   // The whole text anew, in full chunks.
@@ -172,62 +171,64 @@ class LogView {
     }
   }
 
+  // An edit needs the text it changes laid out, and a chunk laid out only in
+  // view would be so from the next frame on: the chunks of the selection
+  // are laid out from now on. Once edited, the log is put in anew at its
+  // next change.
+  openSelected() {
+    const selection = document.getSelection();
+    if (selection.rangeCount === 0)
+      return;
+    const range = selection.getRangeAt(0);
+    const first = this.chunkAt(range.startContainer, range.startOffset);
+    const last = this.chunkAt(range.endContainer, range.endOffset);
+    for (let node = first; node !== null; node = node === last ? null : node.nextSibling) {
+      if (node.nodeType === Node.ELEMENT_NODE)
+        node.classList.remove("closed");
+    }
+  }
+
+  // The caret moves by lines or pages, which only laid out text has: the
+  // chunk it is in and the ones next to it are laid out from now on. A page
+  // is fewer lines than a chunk holds.
+  openAroundCaret() {
+    const selection = document.getSelection();
+    if (selection.rangeCount === 0)
+      return;
+    const chunk = this.chunkAt(selection.focusNode, selection.focusOffset);
+    for (const node of [chunk && chunk.previousSibling, chunk, chunk && chunk.nextSibling]) {
+      if (node && node.nodeType === Node.ELEMENT_NODE)
+        node.classList.remove("closed");
+    }
+  }
+
+  // The view's child that holds a point of the DOM, or null.
+  chunkAt(node, offset) {
+    if (node === this.element)
+      return node.children[Math.min(offset, node.children.length - 1)] || null;
+    while (node !== null && node.parentNode !== this.element)
+      node = node.parentNode;
+    return node;
+  }
+
   // Whether the selection is in the view anywhere but at its start.
   caretPlaced() {
     const selection = document.getSelection();
     if (selection.rangeCount === 0 || !this.element.contains(selection.anchorNode))
       return false;
-    const at = this.position(selection.anchorNode, selection.anchorOffset);
-    return at === null || at[0] !== 0 || at[1] !== 0 || !selection.isCollapsed;
+    const first = this.element.firstChild;
+    const atStart = selection.anchorOffset === 0
+      && [this.element, first, first && first.firstChild].includes(selection.anchorNode);
+    return !atStart || !selection.isCollapsed;
   }
 
   caretToEnd() {
     const last = this.chunks[this.chunks.length - 1].text;
     document.getSelection().collapse(last, last.length);
   }
-
-  // The log's text of the selection, when the log is shown as it came.
-  copy(event, cut) {
-    const selection = document.getSelection();
-    if (this.edited || selection.rangeCount === 0 || selection.isCollapsed)
-      return;
-    const range = selection.getRangeAt(0);
-    const start = this.position(range.startContainer, range.startOffset);
-    const end = this.position(range.endContainer, range.endOffset);
-    if (start === null || end === null)
-      return;
-    event.clipboardData.setData("text/plain", this.textBetween(start, end));
-    event.preventDefault();
-    if (cut)
-      document.execCommand("delete");
-  }
-
-  // A point of the DOM as [chunk, offset in its text], null outside the chunks.
-  position(node, offset) {
-    if (node === this.element) {
-      if (offset < this.chunks.length)
-        return [offset, 0];
-      return [this.chunks.length - 1, this.chunks[this.chunks.length - 1].text.length];
-    }
-    const index = this.chunks.findIndex((chunk) => chunk.element === node || chunk.text === node || chunk.end === node);
-    if (index < 0)
-      return null;
-    const chunk = this.chunks[index];
-    if (node === chunk.text)
-      return [index, offset];
-    return [index, node === chunk.element && offset === 0 ? 0 : chunk.text.length];
-  }
-
-  textBetween([first, from], [last, to]) {
-    if (first === last)
-      return this.chunks[first].text.data.slice(from, to);
-    const parts = [this.chunks[first].text.data.slice(from)];
-    for (let i = first + 1; i < last; ++i)
-      parts.push(this.chunks[i].text.data);
-    parts.push(this.chunks[last].text.data.slice(0, to));
-    return parts.join("\n");
-  }
 }
+
+LogView.movingKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Home", "End"]);
 
 // Lines a chunk holds: a few chunks fill the box, a click's lines are laid
 // out with at most this many.
