@@ -3,7 +3,9 @@
 // of its own. All but the last two chunks have content-visibility: auto, so
 // the browser lays out and paints only the chunks in view, and a click costs
 // only its new lines: they go onto the last chunk, or into new ones. The whole
-// text is put in anew only when the log was rebuilt with other text.
+// text is put in anew only when the log was rebuilt with other text. The
+// accessibility tree holds the text of the chunks laid out: the last two and
+// those in view.
 //
 // The view gets the session's log in one step: just the new tail when the log
 // only extends what the view holds (the usual click), the whole text
