@@ -39,6 +39,9 @@ public:
     bool takeRepaintRequest();
     const std::string& failureText() const { return failure; }
     const std::string& logText() const { return log.text(); }
+    // Counts the log's clears: while it stays the same the log only grows at
+    // its end, and a view holding its first n bytes needs only the rest.
+    std::uint64_t logGeneration() const { return log.generation(); }
 
     // What the last paint drew: the model's focal length and the rays.
     std::int32_t drawnFocalLength() const { return session.scene().model().focus; }

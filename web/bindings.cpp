@@ -50,6 +50,8 @@ EMSCRIPTEN_KEEPALIVE const char* tovanel_decimal_separator() { return page->deci
 EMSCRIPTEN_KEEPALIVE const char* tovanel_failure_text() { return page->failureText().c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* tovanel_log_text() { return page->logText().data(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_log_size() { return static_cast<std::int32_t>(page->logText().size()); }
+// A double holds every count below 2^53 exactly.
+EMSCRIPTEN_KEEPALIVE double tovanel_log_generation() { return static_cast<double>(page->logGeneration()); }
 
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_drawn_focal_length() { return page->drawnFocalLength(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_ray_count() { return page->rayCount(); }

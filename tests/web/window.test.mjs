@@ -243,7 +243,7 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
       const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
       const nodes = [];
       const walk = (node) => {
-        nodes.push([node.role, node.name]);
+        nodes.push([node.role, node.name, node]);
         for (const child of node.children ?? [])
           walk(child);
       };
@@ -265,7 +265,12 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
       ["textbox", "Calculation log"],
       ["link", "Tovanel by the Tovanel developers - visit the home page"],
     ])
-      assert.ok(nodes.some(([role, name]) => role === expected[0] && name === expected[1]), `${expected} in ${JSON.stringify(nodes)}`);
+      assert.ok(nodes.some(([role, name]) => role === expected[0] && name === expected[1]), `${expected} in ${JSON.stringify(nodes.map(([role, name]) => [role, name]))}`);
+    // Both text boxes hold lines and take typing.
+    for (const name of ["Description", "Calculation log"]) {
+      const [, , box] = nodes.find(([role, n]) => role === "textbox" && n === name);
+      assert.deepEqual([box.multiline, box.readonly], [true, false], name);
+    }
 
     // The drawing's name follows the paints: a ray, then a new focal length
     // with the next paint.

@@ -5,7 +5,7 @@
 //   click on the drawing -> session click: the ray is stored, a repaint is
 //   asked for -> next frame -> session paint with the edit's focal length:
 //   the core draws into its raster and writes the log -> the canvas shows the
-//   raster, the log area the log.
+//   raster, the log view the log (only its new lines after a click).
 //
 // The event table is the desktop window's: the first showing, clicks on the
 // drawing, the button and the three options; the focal-length edit has no
@@ -64,7 +64,7 @@ class Form {
 
   run(event) {
     this.report(event());
-    this.log.update(this.session.logText(), false);
+    this.log.update(this.session, false);
     if (this.session.takeRepaintRequest())
       this.requestPaint();
   }
@@ -81,7 +81,7 @@ class Form {
     this.session.setFocalText(this.spinEdit.text());
     const failure = this.session.paint();
     this.drawing.show(this.session.image());
-    this.log.update(this.session.logText(), true);
+    this.log.update(this.session, true);
     this.drawing.describe(this.session.drawnFocalLength(), this.session.rayCount());
     this.report(failure);
   }

@@ -46,9 +46,15 @@ class Session {
   }
   decimalSeparator() { return UTF8ToString(Module._tovanel_decimal_separator()); }
 
-  logText() {
+  // The log as the core keeps it: one UTF-8 text whose generation changes
+  // whenever it is cleared. While the generation stays the same the text only
+  // grows at its end, so a view of its first n bytes needs only the bytes
+  // from n on, which are whole characters: the log grows by whole lines.
+  logGeneration() { return Module._tovanel_log_generation(); }
+  logSize() { return Module._tovanel_log_size(); }
+  logTextFrom(byteOffset) {
     const start = Module._tovanel_log_text();
-    return this.decoder.decode(HEAPU8.subarray(start, start + Module._tovanel_log_size()));
+    return this.decoder.decode(HEAPU8.subarray(start + byteOffset, start + Module._tovanel_log_size()));
   }
 
   // The focal length and the number of rays of the last paint.

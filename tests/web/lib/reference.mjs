@@ -21,24 +21,36 @@ export function session(name) {
   return { script: read(".script"), log: read(".log"), reports: read(".reports") };
 }
 
-// The drawing the desktop window shows after the script, as R, G, B, A bytes.
-export function desktopRaster(scriptText) {
+// What the desktop window shows after the script: tovanel-render's output
+// file of the given kind ("png", "log").
+function desktopOutput(scriptText, kind) {
   if (!existsSync(renderPath))
     throw new Error(`${renderPath} is missing: build the project first (scripts/build.sh)`);
   const dir = mkdtempSync(join(tmpdir(), "tovanel-render-"));
   try {
     writeFileSync(join(dir, "s.script"), scriptText);
+    const output = join(dir, `s.${kind}`);
     try {
-      execFileSync(renderPath, ["--script", join(dir, "s.script"), "--png", join(dir, "s.png")], { stdio: "pipe" });
+      execFileSync(renderPath, ["--script", join(dir, "s.script"), `--${kind}`, output], { stdio: "pipe" });
     } catch (error) {
-      // Status 1: the script's paints fail, and the picture is written all the same.
+      // Status 1: the script's paints fail, and the outputs are written all the same.
       if (error.status !== 1)
         throw error;
     }
-    return decodePng(readFileSync(join(dir, "s.png")));
+    return readFileSync(output);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The drawing the desktop window shows after the script, as R, G, B, A bytes.
+export function desktopRaster(scriptText) {
+  return decodePng(desktopOutput(scriptText, "png"));
+}
+
+// The desktop window's log after the script, as the session files hold it.
+export function desktopLog(scriptText) {
+  return desktopOutput(scriptText, "log").toString("utf8");
 }
 
 // Where two pictures of the same size differ: the count and the first few.

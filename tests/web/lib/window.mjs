@@ -76,8 +76,10 @@ export async function waitingFrames(page) {
   return page.evaluate(() => window.__frames.waiting());
 }
 
+// The log's text as the page shows it: the lines of its chunks, joined by
+// "\n" (a chunk is a block and holds whole lines).
 export async function logText(page) {
-  return page.$eval("#Memo1", (memo) => memo.value);
+  return page.$eval("#Memo1", (memo) => [...memo.children].map((chunk) => chunk.textContent).join("\n"));
 }
 
 export async function drawingName(page) {
