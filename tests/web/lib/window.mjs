@@ -53,7 +53,8 @@ export async function openWindow(browser, url, options = {}) {
   if (beforeActivation)
     await beforeActivation(page);
   releaseCore();
-  await page.waitForFunction(() => !document.querySelector("#Form1").inert);
+  // The core compiles while the page loads: slow on a loaded machine.
+  await page.waitForFunction(() => !document.querySelector("#Form1").inert, { timeout: 120000 });
   if (!holdFrames)
     await afterNextPaint(page);
   return page;
