@@ -1,5 +1,6 @@
 #include "LogFormatter.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +17,29 @@ using FixedValue = LogFormatter::FixedValue;
 
 constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
 
+// "00" "01" ... "99".
+constexpr auto digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The last `width` digits of value, with leading zeros, ending at end.
+void writeDigitsBefore(char* end, std::uint64_t value, int width)
+{
+    for (; width >= 2; width -= 2) {
+        end -= 2;
+        std::memcpy(end, &digitPairs[static_cast<std::size_t>(2 * (value % 100))], 2);
+        value /= 100;
+    }
+    if (width == 1) {
+        end[-1] = static_cast<char>('0' + value % 10);
+    }
+}
+
 // At most 20 digits.
 char* writeUnsigned(char* at, std::uint64_t value)
 {
@@ -23,23 +47,34 @@ char* writeUnsigned(char* at, std::uint64_t value)
     for (std::uint64_t power = 10; length < 20 && value >= power; power *= 10) {
         ++length;
     }
-    char* const end = at + length;
-    char* digit = end;
-    do {
-        *--digit = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
+    writeDigitsBefore(at + length, value, length);
+    return at + length;
 }
 
 // Exactly `width` digits, with leading zeros: 7, 3 -> "007".
 char* writePadded(char* at, std::uint64_t value, int width)
 {
-    for (int i = width - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
+    writeDigitsBefore(at + width, value, width);
     return at + width;
+}
+
+// length bytes from text, in whole 8-byte words where there are enough:
+// the last word overlaps the one before it instead of reading past the
+// text. Below 8 bytes, byte by byte.
+char* copyText(char* at, const char* text, std::size_t length)
+{
+    if (length >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 < length; i += 8) {
+            std::memcpy(at + i, text + i, 8);
+        }
+        std::memcpy(at + length - 8, text + length - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            at[i] = text[i];
+        }
+    }
+    return at + length;
 }
 
 // 0 -> "0", -7 -> "-7", -2147483648 -> "-2147483648", 8589934588 -> "8589934588".
@@ -215,14 +250,16 @@ void LogFormatter::setDecimalSeparator(std::string_view newSeparator)
         throw std::invalid_argument("decimal separator must be one UTF-8 encoded character");
     }
     separator.assign(newSeparator);
+    std::memcpy(separatorBytes, separator.data(), separator.size());
+    separatorLength = static_cast<std::uint8_t>(separator.size());
 }
 
 // The steps were checked against the argument count when the format was
-// compiled; the kinds are checked first, so a bad line leaves out alone.
-// The line is written into out at once: out is first made as long as the
-// longest line the format can give.
-void LogFormatter::formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
-                               std::span<const LogArg> args) const
+// compiled; the kinds are checked first, so a bad line leaves the buffer
+// alone. The buffer is first made as long as the longest line the format
+// can give.
+std::string_view LogFormatter::writeSteps(std::string& buffer, const char* text, std::span<const LogFormatStep> steps,
+                                          std::span<const LogArg> args) const
 {
     std::size_t bound = 0;
     std::size_t next = 0;
@@ -238,13 +275,14 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
         ++next;
     }
 
-    out.resize(bound);
-    char* const begin = out.data();
+    if (buffer.size() < bound) {
+        buffer.resize(bound);
+    }
+    char* const begin = buffer.data();
     char* at = begin;
     next = 0;
     for (const LogFormatStep& step : steps) {
-        std::memcpy(at, text + step.offset, step.length);
-        at += step.length;
+        at = copyText(at, text + step.offset, step.length);
         if (step.conversion == LogConversion::None) {
             continue;
         }
@@ -266,7 +304,14 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
             break;
         }
     }
-    out.resize(static_cast<std::size_t>(at - begin));
+    return {begin, static_cast<std::size_t>(at - begin)};
+}
+
+void LogFormatter::formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
+                               std::span<const LogArg> args) const
+{
+    const std::size_t length = writeSteps(out, text, steps, args).size();
+    out.resize(length);
 }
 
 void LogFormatter::appendInteger(std::string& out, std::int64_t value)
@@ -379,10 +424,8 @@ char* LogFormatter::writeFixed(char* at, const FixedValue& value, int decimals) 
 
 char* LogFormatter::writeSeparator(char* at) const
 {
-    for (const char c : separator) {
-        *at++ = c;
-    }
-    return at;
+    std::memcpy(at, separatorBytes, sizeof separatorBytes);
+    return at + separatorLength;
 }
 
 char* LogFormatter::writeZero(char* at, int decimals) const

@@ -71,6 +71,15 @@ public:
     {
         formatSteps(out, fmt.source(), fmt.steps(), {});
     }
+    // The same line written at the start of buffer and returned as a view
+    // into it. The buffer only ever grows, so one kept from line to line is
+    // not filled anew for each.
+    template <std::size_t N>
+    std::string_view formatInto(std::string& buffer, const std::type_identity_t<LogFormat<N>>& fmt,
+                                const LogArg (&args)[N]) const
+    {
+        return writeSteps(buffer, fmt.source(), fmt.steps(), args);
+    }
     template <std::size_t N>
     std::string format(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const
     {
@@ -105,6 +114,9 @@ private:
 
     void formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
                      std::span<const LogArg> args) const;
+    // The line at the start of buffer, grown to the format's longest line.
+    std::string_view writeSteps(std::string& buffer, const char* text, std::span<const LogFormatStep> steps,
+                                std::span<const LogArg> args) const;
     // Each writes at `at` (room for maxNumberLength bytes) and returns the
     // end of what it wrote.
     char* writeFixed(char* at, const FixedValue& value, int decimals) const;
@@ -115,6 +127,9 @@ private:
     char* writeSeparator(char* at) const;
 
     std::string separator;
+    // The same bytes, copied four at a time.
+    char separatorBytes[4] = {'.', 0, 0, 0};
+    std::uint8_t separatorLength = 1;
 };
 
 }  // namespace mirror

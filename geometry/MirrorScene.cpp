@@ -27,8 +27,7 @@ void MirrorScene::setDecimalSeparator(std::string separator) { formatter.setDeci
 template <std::size_t N>
 void MirrorScene::logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N])
 {
-    formatter.format(lineBuffer, fmt, args);
-    log.append(lineBuffer);
+    log.append(formatter.formatInto(lineBuffer, fmt, args));
 }
 
 void MirrorScene::DrawParabola(std::int32_t focus, bool verbose)
