@@ -56,6 +56,45 @@ bool decide(bool negative, const Fixed<N>& v, const Fixed<N>& error, int exponen
     return last;
 }
 
+// decide for the first attempts, on the bits: v (at least 2^64 units) is
+// m 2^drop + rest, m its top 64 bits. Every value within error of it rounds
+// as v does when error < half = 2^(drop-1) and
+//   rest + error < half   (all round down to m: a value below m 2^drop
+//                          still lies above (m - 1/2) 2^drop), or
+//   rest > half + error   (all round up to m + 1),
+// leaving out the two edges where the interval reaches the next binade
+// (m = 2^63 below, m = 2^64 - 1 above) and results outside the normal
+// range; there and for a larger error the caller tries again.
+bool decideQuick(bool negative, const Fixed<2>& v, const Fixed<2>& error, int exponent, SoftExtended& result)
+{
+    const int length = bitLength(v);
+    if (length <= 64 || error[1] != 0)
+        return false;
+    const int drop = length - 64;
+    const Wide value = low128(v);
+    auto m = static_cast<std::uint64_t>(value >> drop);
+    const Wide rest = value & ((Wide{1} << drop) - 1);
+    const Wide half = Wide{1} << (drop - 1);
+    const Wide e = error[0];
+    if (e >= half)
+        return false;
+    if (rest + e < half) {
+        if (m == integerBit && rest < e)
+            return false;
+    } else if (rest > half + e) {
+        if (m == ~std::uint64_t{0})
+            return false;
+        ++m;
+    } else {
+        return false;
+    }
+    const int biased = exponent + drop + 63 + bias;
+    if (biased <= 0 || biased >= 0x7FFF)
+        return false;
+    result = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
+    return true;
+}
+
 const trig::Limbs& digitAngle(int k, std::uint64_t j) { return trig::arctanDigits[k - 1][j]; }
 
 // atan(t) = t - t^3/3 + t^5/5 - ... for t < 2^-32, until the terms vanish.
@@ -253,7 +292,7 @@ bool arctanQuick(const Argument& x, SoftExtended& result)
     Fixed<2> angle = tNegative ? sub(table, series) : add(table, series);
     if (aboveOne)
         angle = sub(fromTable<2>(trig::halfPi), angle);
-    return decide(x.negative, angle, fromUnit<2>(32), -F, false, result);
+    return decideQuick(x.negative, angle, fromUnit<2>(32), -F, result);
 }
 
 // frac(|x| 2/pi) and the parity of its integer part, from the words of 2/pi
@@ -292,6 +331,29 @@ template <int N> void reduce(const Argument& x, bool& odd, Fixed<N + 1>& fractio
         fraction[i] = sum[i];
 }
 
+// The same for |x| < 2^31, in units of 2^-192: m times the first four words
+// of 2/pi, C = 2/pi 2^256 truncated, is P = x 2/pi 2^(256 - e) to within
+// x 2^-256 < 2^-225. Its bits below s = 256 - e are the fraction, bit s the
+// parity of the integer part.
+void reduceSmall(const Argument& x, bool& odd, Fixed<3>& fraction)
+{
+    std::uint64_t p[6] = {};
+    Wide carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        carry += Wide{x.m} * trig::twoOverPi[3 - i];
+        p[i] = static_cast<std::uint64_t>(carry);
+        carry >>= 64;
+    }
+    p[4] = static_cast<std::uint64_t>(carry);
+    const int s = 256 - x.e;
+    const int low = s - 192;
+    const int word = low / 64;
+    const int bit = low % 64;
+    for (int i = 0; i < 3; ++i)
+        fraction[i] = bit == 0 ? p[word + i] : (p[word + i] >> bit) | (p[word + i + 1] << (64 - bit));
+    odd = ((p[s / 64] >> (s % 64)) & 1) != 0;
+}
+
 // |r| for tan x, |x| >= 2^-33: with |x| 2/pi = n + f, |f| <= 1/2, r = f pi/2,
 // within 3 units. odd tells the parity of n; for x > 0 the tangent's sign
 // is that of f for even n, the opposite for odd n.
@@ -299,7 +361,14 @@ template <int N> Fixed<N> reducedAngle(const Argument& x, bool& odd, bool& negat
 {
     odd = false;
     Fixed<N + 1> f{};
-    reduce<N>(x, odd, f);
+    if constexpr (N == 2) {
+        if (x.e + 63 < 31)
+            reduceSmall(x, odd, f);
+        else
+            reduce<N>(x, odd, f);
+    } else {
+        reduce<N>(x, odd, f);
+    }
     const bool fNegative = (f[N] & integerBit) != 0;
     if (fNegative) {
         f = sub(Fixed<N + 1>{}, f);
@@ -340,6 +409,8 @@ bool roundQuotient(bool negative, const Fixed<N>& numerator, const Fixed<N>& den
     // two terms cover: each is at least 2^-119 of q >= 2^125 units.
     Fixed<N> error = add(shiftRight(q, numeratorLength - 9), shiftRight(q, denominatorLength - 9));
     error = add(error, fromUnit<N>(16));
+    if constexpr (rough)
+        return decideQuick(negative, q, error, -F + numeratorLength - denominatorLength, result);
     return decide(negative, q, error, -F + numeratorLength - denominatorLength, last, result);
 }
 

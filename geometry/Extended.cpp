@@ -124,6 +124,13 @@ bool isInfinite(Extended x) { return std::isinf(x); }
 
 namespace {
 
+soft::SoftExtended toSoft(Extended x)
+{
+    const Parts parts = decompose(x);
+    return soft::SoftExtended::fromBits(
+        static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent), parts.significand);
+}
+
 Extended fromSoft(soft::SoftExtended x)
 {
     return compose(
@@ -133,8 +140,8 @@ Extended fromSoft(soft::SoftExtended x)
 }  // namespace
 
 // Correctly rounded in both representations by the same integer code.
-Extended arctan(Extended x) { return fromSoft(soft::arctan(soft::SoftExtended(x))); }
+Extended arctan(Extended x) { return fromSoft(soft::arctan(toSoft(x))); }
 
-Extended tan(Extended x) { return checked(fromSoft(soft::tan(soft::SoftExtended(x))), x, 0); }
+Extended tan(Extended x) { return checked(fromSoft(soft::tan(toSoft(x))), x, 0); }
 
 }  // namespace mirror::ext
