@@ -40,13 +40,14 @@ void writeDigitsBefore(char* end, std::uint64_t value, int width)
     }
 }
 
-// At most 20 digits.
+// At most 20 digits. Their count from the bit length b: t = floor(b 1233 /
+// 4096) is floor(log10 v) or one more (1233 / 4096 lies just below log10 2),
+// which v < 10^t tells. v | 1 has as many digits and is never zero.
 char* writeUnsigned(char* at, std::uint64_t value)
 {
-    int length = 1;
-    for (std::uint64_t power = 10; length < 20 && value >= power; power *= 10) {
-        ++length;
-    }
+    const std::uint64_t odd = value | 1;
+    const int t = (static_cast<int>(std::bit_width(odd)) * 1233) >> 12;
+    const int length = t + 1 - (odd < powerOfTen(t) ? 1 : 0);
     writeDigitsBefore(at + length, value, length);
     return at + length;
 }
@@ -60,7 +61,7 @@ char* writePadded(char* at, std::uint64_t value, int width)
 
 // length bytes from text, in whole 8-byte words where there are enough:
 // the last word overlaps the one before it instead of reading past the
-// text. Below 8 bytes, byte by byte.
+// text. Below 8 bytes, two overlapping 4-byte words or byte by byte.
 char* copyText(char* at, const char* text, std::size_t length)
 {
     if (length >= 8) {
@@ -69,6 +70,9 @@ char* copyText(char* at, const char* text, std::size_t length)
             std::memcpy(at + i, text + i, 8);
         }
         std::memcpy(at + length - 8, text + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(at, text, 4);
+        std::memcpy(at + length - 4, text + length - 4, 4);
     } else {
         for (std::size_t i = 0; i < length; ++i) {
             at[i] = text[i];

@@ -204,6 +204,25 @@ TEST(LogFormatterTest, Integers)
     }
 }
 
+// Each digit count from its smallest and largest value, both signs, and the
+// ends of the 64-bit range.
+TEST(LogFormatterTest, IntegersOfEveryLength)
+{
+    std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 18; ++digits) {
+        power *= 10;
+        for (const std::int64_t v : {power / 10, power - 1})
+            values.insert(values.end(), {v, -v});
+    }
+    for (const std::int64_t v : values) {
+        std::string out;
+        LogFormatter::appendInteger(out, v);
+        EXPECT_EQ(out, std::to_string(v));
+    }
+}
+
 TEST(LogFormatterTest, DecimalSeparators)
 {
     const struct {
