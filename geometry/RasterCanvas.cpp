@@ -112,8 +112,9 @@ void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t maj
     const std::int64_t step = 2 * minorDelta;
     const std::int64_t modulus = 2 * d;
     std::int64_t rest = steps.rest;
-    std::ptrdiff_t at =
-        (majorStart + (majorDelta > 0 ? steps.kFrom : -steps.kFrom)) * majorStride + steps.minor * minorStride;
+    // An index into the buffer: it fits, the step being on the surface.
+    auto at = static_cast<std::ptrdiff_t>((majorStart + (majorDelta > 0 ? steps.kFrom : -steps.kFrom)) * majorStride
+                                          + steps.minor * minorStride);
     const std::int64_t count = steps.kTo - steps.kFrom + 1;
     if (step >= 0) {
         for (std::int64_t n = count; n > 0; --n) {
