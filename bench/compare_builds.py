@@ -23,7 +23,7 @@ def run(binary, pattern):
                    "--benchmark_out_format=json", "--benchmark_min_time=0.3"]
         if shutil.which("taskset"):
             command = ["taskset", "-c", "2"] + command
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(out.name, encoding="utf-8") as f:
             report = json.load(f)
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
