@@ -75,39 +75,27 @@ Extended compose(Parts parts)
         static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent), parts.significand);
 }
 
+std::int32_t roundPixel(Extended x)
+{
+    std::int64_t rounded;
+    if (!soft::roundToInteger(x, rounded))
+        throw EInvalidOp();
+    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
+}
+
 bool isNaN(Extended x) { return soft::isNaN(x); }
 bool isInfinite(Extended x) { return soft::isInfinite(x); }
 
 #else
 
-Extended add(Extended x, Extended y) { return checked(x + y, x, y); }
-Extended sub(Extended x, Extended y) { return checked(x - y, x, y); }
-Extended mul(Extended x, Extended y) { return checked(x * y, x, y); }
+namespace fault {
 
-Extended div(Extended x, Extended y)
-{
-    if (y == 0) {
-        if (x == 0 || std::isnan(x))
-            throw EInvalidOp();
-        throw EZeroDivide();
-    }
-    return checked(x / y, x, y);
-}
+void invalidOp() { throw EInvalidOp(); }
+void zeroDivide() { throw EZeroDivide(); }
+void overflow() { throw EOverflow(); }
+Extended nonFinite(Extended result, Extended x, Extended y) { return checked(result, x, y); }
 
-Extended sqrt(Extended x)
-{
-    if (x < 0)
-        throw EInvalidOp();
-    return std::sqrt(x);
-}
-
-double toDouble(Extended x)
-{
-    const double stored = static_cast<double>(x);
-    if (std::isinf(stored) && std::isfinite(x))
-        throw EOverflow();
-    return stored;
-}
+}  // namespace fault
 
 // The x87 format in memory: the significand, then sign and exponent,
 // little-endian.
@@ -136,6 +124,13 @@ bool isInfinite(Extended x) { return std::isinf(x); }
 
 namespace {
 
+soft::SoftExtended toSoft(Extended x)
+{
+    const Parts parts = decompose(x);
+    return soft::SoftExtended::fromBits(
+        static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent), parts.significand);
+}
+
 Extended fromSoft(soft::SoftExtended x)
 {
     return compose(
@@ -144,41 +139,9 @@ Extended fromSoft(soft::SoftExtended x)
 
 }  // namespace
 
-// The integer rounding works on the fields, the same in both
-// representations (and quicker than floor and fmod on the x87).
-std::int32_t roundPixel(Extended x)
-{
-    std::int64_t rounded;
-    if (!soft::roundToInteger(soft::SoftExtended(x), rounded))
-        throw EInvalidOp();
-    return wrap32::fromLow32(static_cast<std::uint64_t>(rounded));
-}
-
 // Correctly rounded in both representations by the same integer code.
-// A ray asks for the arctan of its slope four times (the tangent's angle,
-// the angle of incidence twice, the reflected slope) between those of the
-// normal and the reflected ray: the last two results are kept, per thread.
-Extended arctan(Extended x)
-{
-    struct Recent {
-        soft::SoftExtended argument;
-        soft::SoftExtended result;
-        bool filled;
-    };
-    thread_local Recent recent[2] = {};
-    thread_local int oldest = 0;
-    const soft::SoftExtended argument(x);
-    for (const Recent& r : recent) {
-        if (r.filled && r.argument.signExponent() == argument.signExponent()
-            && r.argument.significand() == argument.significand())
-            return fromSoft(r.result);
-    }
-    const soft::SoftExtended result = soft::arctan(argument);
-    recent[oldest] = {argument, result, true};
-    oldest = 1 - oldest;
-    return fromSoft(result);
-}
+Extended arctan(Extended x) { return fromSoft(soft::arctan(toSoft(x))); }
 
-Extended tan(Extended x) { return checked(fromSoft(soft::tan(soft::SoftExtended(x))), x, 0); }
+Extended tan(Extended x) { return checked(fromSoft(soft::tan(toSoft(x))), x, 0); }
 
 }  // namespace mirror::ext

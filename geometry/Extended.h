@@ -62,6 +62,76 @@ double toDouble(Extended x);
 //   2.5 -> 2, 3.5 -> 4, -2.5 -> -2, 4294967297.0 -> 1
 std::int32_t roundPixel(Extended x);
 
+#ifndef TOVANEL_EXTENDED_IN_SOFTWARE
+
+// On the x87 the operations are inline: one instruction and a test of the
+// result, with the faults raised out of line.
+namespace fault {
+[[noreturn]] void invalidOp();
+[[noreturn]] void zeroDivide();
+[[noreturn]] void overflow();
+// A result that is not finite: the fault it stands for, if any.
+Extended nonFinite(Extended result, Extended x, Extended y);
+}  // namespace fault
+
+inline Extended add(Extended x, Extended y)
+{
+    const Extended r = x + y;
+    return __builtin_isfinite(r) ? r : fault::nonFinite(r, x, y);
+}
+
+inline Extended sub(Extended x, Extended y)
+{
+    const Extended r = x - y;
+    return __builtin_isfinite(r) ? r : fault::nonFinite(r, x, y);
+}
+
+inline Extended mul(Extended x, Extended y)
+{
+    const Extended r = x * y;
+    return __builtin_isfinite(r) ? r : fault::nonFinite(r, x, y);
+}
+
+inline Extended div(Extended x, Extended y)
+{
+    if (y == 0) {
+        if (x == 0 || __builtin_isnan(x))
+            fault::invalidOp();
+        fault::zeroDivide();
+    }
+    const Extended r = x / y;
+    return __builtin_isfinite(r) ? r : fault::nonFinite(r, x, y);
+}
+
+inline Extended sqrt(Extended x)
+{
+    if (x < 0)
+        fault::invalidOp();
+    return __builtin_sqrtl(x);
+}
+
+inline double toDouble(Extended x)
+{
+    const double stored = static_cast<double>(x);
+    if (__builtin_isinf(stored) && __builtin_isfinite(x))
+        fault::overflow();
+    return stored;
+}
+
+// FISTP rounds with the rounding mode in force, which the program leaves at
+// round to nearest. It stores the integer indefinite, -2^63, for a NaN and
+// for anything out of range; in range only -2^63 + 1/2 rounds to it.
+inline std::int32_t roundPixel(Extended x)
+{
+    std::int64_t rounded;
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+    if (rounded == std::numeric_limits<std::int64_t>::min() && !(x > -0x1p63L && x < 0))
+        fault::invalidOp();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(rounded)));
+}
+
+#endif
+
 // The fields of the format, for either representation: the sign, the biased
 // exponent (0 for zeros and denormals, 0x7FFF for infinities and NaNs) and
 // the significand with its explicit integer bit.

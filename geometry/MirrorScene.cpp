@@ -11,12 +11,12 @@ using ext::Extended;
 
 namespace {
 
-// Angle of a line from the vertical, in degrees, for a slope dX/dY.
-// The tangent and normal lines divide by pi first, the reflected ray's lines
-// multiply by 180 first; the order shows in the last digits.
-Extended degreesDividingFirst(Extended slope) { return ext::mul(ext::div(ext::arctan(slope), ext::pi), 180); }
+// An angle arctan(dX/dY) from the vertical, in degrees. The tangent and
+// normal lines divide by pi first, the reflected ray's lines multiply by 180
+// first; the order shows in the last digits.
+Extended degreesDividingFirst(Extended angle) { return ext::mul(ext::div(angle, ext::pi), 180); }
 
-Extended degreesMultiplyingFirst(Extended slope) { return ext::div(ext::mul(ext::arctan(slope), 180), ext::pi); }
+Extended degreesMultiplyingFirst(Extended angle) { return ext::div(ext::mul(angle, 180), ext::pi); }
 
 }  // namespace
 
@@ -27,8 +27,7 @@ void MirrorScene::setDecimalSeparator(std::string separator) { formatter.setDeci
 template <std::size_t N>
 void MirrorScene::logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N])
 {
-    formatter.format(lineBuffer, fmt, args);
-    log.append(lineBuffer);
+    log.append(formatter.formatInto(lineBuffer, fmt, args));
 }
 
 void MirrorScene::DrawParabola(std::int32_t focus, bool verbose)
@@ -140,20 +139,25 @@ void MirrorScene::drawRay(Point ray, const DrawOptions& options)
 
     // dX/dY of the mirror at row y: 2 a y + b.
     const double slope = ext::toDouble(ext::add(ext::mul(ext::mul(2, parabola.a), y), parabola.b));
+    // arctan(slope), once for the ray: the tangent's angle, the angles of
+    // incidence and reflection and the reflected slope all start from it.
+    // It cannot fault, so computing it first changes nothing a fault leaves.
+    const bool angleUsed = (options.tangent && options.verbose) || options.showLinesIndex > 0;
+    const Extended angle = angleUsed ? ext::arctan(slope) : Extended(0);
     if (options.tangent)
-        drawTangentAndNormal(ray, slope, options.verbose);
-    drawReflectedRay(ray, slope, options);
+        drawTangentAndNormal(ray, slope, angle, options.verbose);
+    drawReflectedRay(ray, angle, options);
 }
 
 // The tangent X = slope Y + tangentIntercept, about 80 pixels to each side of
 // the point, and the normal, about 40 pixels from it towards the axis.
-void MirrorScene::drawTangentAndNormal(Point ray, double slope, bool verbose)
+void MirrorScene::drawTangentAndNormal(Point ray, double slope, Extended angle, bool verbose)
 {
     const auto [x, y] = ray;
     const double tangentIntercept = ext::toDouble(ext::sub(x, ext::mul(y, slope)));
     if (verbose) {
         logLine("Tangent line at (%d,%d)", {x, y});
-        logLine("     Slope is %.2f, angle from vertical is %.1f\u00B0", {slope, degreesDividingFirst(slope)});
+        logLine("     Slope is %.2f, angle from vertical is %.1f\u00B0", {slope, degreesDividingFirst(angle)});
         logLine("     Equation is X=%.2fY+%.2f", {slope, tangentIntercept});
     }
 
@@ -176,7 +180,7 @@ void MirrorScene::drawTangentAndNormal(Point ray, double slope, bool verbose)
     if (verbose) {
         log.append("Normal line");
         logLine("    Slope of normal line is %.2f", {normalSlope});
-        logLine("    Angle from vertical is %.1f\u00B0", {degreesDividingFirst(normalSlope)});
+        logLine("    Angle from vertical is %.1f\u00B0", {degreesDividingFirst(ext::arctan(normalSlope))});
         logLine("    Equation of normal line is X=%.2fY+%.2f", {normalSlope, normalIntercept});
     }
 
@@ -193,7 +197,7 @@ void MirrorScene::drawTangentAndNormal(Point ray, double slope, bool verbose)
 
 // With theta = arctan(slope), the angle of incidence, the reflected ray's
 // dX/dY is tan(2 theta + 90 degrees). It is drawn as far as the axis row.
-void MirrorScene::drawReflectedRay(Point ray, double slope, const DrawOptions& options)
+void MirrorScene::drawReflectedRay(Point ray, Extended angle, const DrawOptions& options)
 {
     canvas.setPenColor(clBlack);
     if (options.showLinesIndex <= 0)
@@ -204,17 +208,18 @@ void MirrorScene::drawReflectedRay(Point ray, double slope, const DrawOptions& o
     canvas.setPenColor(clRed);
     canvas.moveTo(x, y);
     if (options.verbose)
-        logLine("Ray angle of incidence (to normal) is %.1f)\u00B0", {degreesMultiplyingFirst(slope)});
+        logLine("Ray angle of incidence (to normal) is %.1f)\u00B0", {degreesMultiplyingFirst(angle)});
 
-    const double reflectedSlope = ext::toDouble(ext::tan(ext::add(ext::mul(ext::arctan(slope), 2), ext::halfPi)));
+    const double reflectedSlope = ext::toDouble(ext::tan(ext::add(ext::mul(angle, 2), ext::halfPi)));
     const double reflectedIntercept = ext::toDouble(ext::sub(x, ext::mul(y, reflectedSlope)));
     const std::int32_t crossingX = ext::roundPixel(ext::add(ext::mul(k, reflectedSlope), reflectedIntercept));
     canvas.lineTo(crossingX, k);
 
     if (options.verbose) {
         log.append("Reflected ray");
-        logLine("     Angle of reflection (from normal) is %.1f)\u00B0", {degreesMultiplyingFirst(slope)});
-        logLine("     Total angle from vertical is %.1f)\u00B0", {degreesMultiplyingFirst(reflectedSlope)});
+        logLine("     Angle of reflection (from normal) is %.1f)\u00B0", {degreesMultiplyingFirst(angle)});
+        logLine("     Total angle from vertical is %.1f)\u00B0",
+                {degreesMultiplyingFirst(ext::arctan(reflectedSlope))});
         logLine("     Slope = tan(90\u00B0 + 2*angle of incidence) = %.2f", {reflectedSlope});
         logLine("     Crosses X axis at (%d,%d)", {crossingX, k});
         logLine("     %d pixels from the vertex", {wrap32::sub(parabola.h, crossingX)});

@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "DrawOptions.h"
+#include "Extended.h"
 #include "Log.h"
 #include "LogFormatter.h"
 #include "ParabolaModel.h"
@@ -57,10 +58,10 @@ public:
 private:
     void drawRays(const RayList& rays, std::int32_t first, std::int32_t last, const DrawOptions& options);
     void drawRay(Point ray, const DrawOptions& options);
-    void drawTangentAndNormal(Point ray, double slope, bool verbose);
+    void drawTangentAndNormal(Point ray, double slope, ext::Extended angle, bool verbose);
     void drawCurve();
     void logModel();
-    void drawReflectedRay(Point ray, double slope, const DrawOptions& options);
+    void drawReflectedRay(Point ray, ext::Extended angle, const DrawOptions& options);
     template <std::size_t N> void logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]);
 
     Canvas& canvas;

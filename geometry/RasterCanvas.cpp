@@ -11,20 +11,71 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
-// floor(a / m) for m > 0 (C++ division truncates toward zero).
-Int128 floorDiv(Int128 a, Int128 m)
+// floor(a / m) and ceil(a / m) for m > 0 (C++ division truncates toward
+// zero), in 64 or 128 bits.
+template <typename I> I floorDiv(I a, I m)
 {
-    Int128 q = a / m;
+    I q = a / m;
     if (a % m != 0 && a < 0) {
         --q;
     }
     return q;
 }
 
-// ceil(a / m) for m > 0.
-Int128 ceilDiv(Int128 a, Int128 m) { return -floorDiv(-a, m); }
+template <typename I> I ceilDiv(I a, I m) { return -floorDiv<I>(-a, m); }
 
 std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+
+// The steps k of a line walk that lie on the surface, and the walk's state
+// at the first of them: kFrom > kTo when there is none.
+struct Steps {
+    std::int64_t kFrom;
+    std::int64_t kTo;
+    std::int64_t minor;  // minor coordinate at kFrom
+    std::int64_t rest;  // in [0, 2d)
+};
+
+// For the walk of walkLine below. I is wide enough for the products:
+// 128 bits in general, 64 where every coordinate and delta lies below 2^30.
+template <typename I>
+Steps visibleSteps(std::int64_t majorStart, std::int64_t minorStart, std::int64_t majorDelta, std::int64_t minorDelta,
+                   std::int64_t majorSize, std::int64_t minorSize)
+{
+    constexpr Steps none{1, 0, 0, 0};
+    const std::int64_t d = magnitude(majorDelta);
+    I kFrom = 0;
+    I kTo = d - 1;
+    if (majorDelta > 0) {
+        kFrom = std::max<I>(kFrom, -majorStart);
+        kTo = std::min<I>(kTo, majorSize - 1 - majorStart);
+    } else {
+        kFrom = std::max<I>(kFrom, majorStart - (majorSize - 1));
+        kTo = std::min<I>(kTo, majorStart);
+    }
+
+    // The steps whose minor coordinate lies on the surface, from
+    // minor(k) = minorStart + floor((2k * minorDelta + d - 1) / 2d):
+    // minor(k) >= 0      <=> 2k * minorDelta >= 1 - d - 2d * minorStart,
+    // minor(k) <= size-1 <=> 2k * minorDelta <= 2d * (size - minorStart) - d.
+    const I twoD = I(2) * d;
+    if (minorDelta > 0) {
+        kFrom = std::max(kFrom, ceilDiv<I>(1 - d - twoD * minorStart, I(2) * minorDelta));
+        kTo = std::min(kTo, floorDiv<I>(twoD * (minorSize - minorStart) - d, I(2) * minorDelta));
+    } else if (minorDelta < 0) {
+        kFrom = std::max(kFrom, ceilDiv<I>(d - twoD * (minorSize - minorStart), I(-2) * minorDelta));
+        kTo = std::min(kTo, floorDiv<I>(twoD * minorStart + d - 1, I(-2) * minorDelta));
+    } else if (minorStart < 0 || minorStart >= minorSize) {
+        return none;
+    }
+    if (kFrom > kTo) {
+        return none;
+    }
+    // minor = minorStart + floor(c / 2d) with remainder rest in [0, 2d).
+    const I c = I(2) * kFrom * minorDelta + d - 1;
+    const I q = floorDiv<I>(c, twoD);
+    return {static_cast<std::int64_t>(kFrom), static_cast<std::int64_t>(kTo), static_cast<std::int64_t>(minorStart + q),
+            static_cast<std::int64_t>(c - q * twoD)};
+}
 
 // Walks a line along its major axis: steps k = 0 .. d-1 with d = |majorDelta| > 0
 // and |minorDelta| <= d, major coordinate majorStart + sign * k and minor
@@ -43,58 +94,43 @@ void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t maj
     if (majorSize <= 0 || minorSize <= 0) {
         return;
     }
+    constexpr std::int64_t small = std::int64_t{1} << 30;
+    const bool fits = magnitude(majorStart) < small && magnitude(minorStart) < small && magnitude(majorDelta) < small
+        && majorSize < small && minorSize < small;
+    const Steps steps = fits
+        ? visibleSteps<std::int64_t>(majorStart, minorStart, majorDelta, minorDelta, majorSize, minorSize)
+        : visibleSteps<Int128>(majorStart, minorStart, majorDelta, minorDelta, majorSize, minorSize);
+    if (steps.kFrom > steps.kTo) {
+        return;
+    }
+
+    // Each step adds 2 * minorDelta to the remainder, which moves the
+    // quotient by at most one; the move is a select, not a branch, as the
+    // slanted lines make it in no pattern a predictor learns.
     const std::int64_t d = magnitude(majorDelta);
-    const std::int64_t sign = majorDelta > 0 ? 1 : -1;
-
-    Int128 kFrom = 0;
-    Int128 kTo = d - 1;
-    if (sign > 0) {
-        kFrom = std::max<Int128>(kFrom, -majorStart);
-        kTo = std::min<Int128>(kTo, majorSize - 1 - majorStart);
+    const std::ptrdiff_t majorStep = majorDelta > 0 ? majorStride : -majorStride;
+    const std::int64_t step = 2 * minorDelta;
+    const std::int64_t modulus = 2 * d;
+    std::int64_t rest = steps.rest;
+    // An index into the buffer: it fits, the step being on the surface.
+    auto at = static_cast<std::ptrdiff_t>((majorStart + (majorDelta > 0 ? steps.kFrom : -steps.kFrom)) * majorStride
+                                          + steps.minor * minorStride);
+    const std::int64_t count = steps.kTo - steps.kFrom + 1;
+    if (step >= 0) {
+        for (std::int64_t n = count; n > 0; --n) {
+            buffer[at] = color;
+            rest += step;
+            const bool carry = rest >= modulus;
+            at += majorStep + (carry ? minorStride : 0);
+            rest -= carry ? modulus : 0;
+        }
     } else {
-        kFrom = std::max<Int128>(kFrom, majorStart - (majorSize - 1));
-        kTo = std::min<Int128>(kTo, majorStart);
-    }
-
-    // The steps whose minor coordinate lies on the surface, from
-    // minor(k) = minorStart + floor((2k * minorDelta + d - 1) / 2d):
-    // minor(k) >= 0      <=> 2k * minorDelta >= 1 - d - 2d * minorStart,
-    // minor(k) <= size-1 <=> 2k * minorDelta <= 2d * (size - minorStart) - d.
-    const Int128 twoD = Int128(2) * d;
-    if (minorDelta > 0) {
-        kFrom = std::max(kFrom, ceilDiv(1 - d - twoD * minorStart, Int128(2) * minorDelta));
-        kTo = std::min(kTo, floorDiv(twoD * (minorSize - minorStart) - d, Int128(2) * minorDelta));
-    } else if (minorDelta < 0) {
-        kFrom = std::max(kFrom, ceilDiv(d - twoD * (minorSize - minorStart), Int128(-2) * minorDelta));
-        kTo = std::min(kTo, floorDiv(twoD * minorStart + d - 1, Int128(-2) * minorDelta));
-    } else if (minorStart < 0 || minorStart >= minorSize) {
-        return;
-    }
-    if (kFrom > kTo) {
-        return;
-    }
-
-    // minor = minorStart + floor(c / 2d) with remainder rest in [0, 2d); each
-    // step adds 2 * minorDelta to c, which moves the quotient by at most one.
-    const Int128 c = Int128(2) * kFrom * minorDelta + d - 1;
-    const Int128 q = floorDiv(c, twoD);
-    auto rest = static_cast<std::int64_t>(c - q * twoD);
-    const auto minor = static_cast<std::int64_t>(minorStart + q);
-    const auto major = static_cast<std::int64_t>(majorStart + sign * kFrom);
-    const auto step = 2 * minorDelta;
-    const auto modulus = 2 * d;
-    const std::ptrdiff_t majorStep = sign * majorStride;
-    std::ptrdiff_t at = major * majorStride + minor * minorStride;
-    for (auto n = static_cast<std::int64_t>(kTo - kFrom); n >= 0; --n) {
-        buffer[at] = color;
-        at += majorStep;
-        rest += step;
-        if (rest >= modulus) {
-            rest -= modulus;
-            at += minorStride;
-        } else if (rest < 0) {
-            rest += modulus;
-            at -= minorStride;
+        for (std::int64_t n = count; n > 0; --n) {
+            buffer[at] = color;
+            rest += step;
+            const bool borrow = rest < 0;
+            at += majorStep - (borrow ? minorStride : 0);
+            rest += borrow ? modulus : 0;
         }
     }
 }

@@ -4,6 +4,8 @@ arctan and tangent, with mpmath at 20,000 bits:
 
   - atan(j / 16^k) for k = 1..8, j = 1..16, and pi/2, rounded to nearest in
     256-bit fixed point (value * 2^254), four 64-bit limbs, least first;
+  - atan(j / 256) for j = 0..256 and tan(j / 256) for j = 0..201 (up to
+    pi/4), the same way, for the one-step reductions;
   - 2/pi to 17,024 bits as 64-bit words, most significant first
     (2/pi = sum of word[i] * 2^(-64 (i + 1))), for the argument reduction.
 
@@ -18,6 +20,8 @@ mpmath.mp.prec = 20000
 FRACTION_BITS = 254
 LIMBS = 4
 TWO_OVER_PI_WORDS = 266
+ARCTAN_STEPS = 257
+TAN_STEPS = 202
 
 
 def fixed(value):
@@ -46,6 +50,16 @@ def main():
     out.append("};")
     out.append("")
     out.append(f"const Limbs halfPi = {limbs(fixed(mpmath.pi / 2))};")
+    out.append("")
+    out.append(f"const Limbs arctanSteps[{ARCTAN_STEPS}] = {{")
+    for j in range(ARCTAN_STEPS):
+        out.append(f"    {limbs(fixed(mpmath.atan(mpmath.mpf(j) / 256)))},")
+    out.append("};")
+    out.append("")
+    out.append(f"const Limbs tanSteps[{TAN_STEPS}] = {{")
+    for j in range(TAN_STEPS):
+        out.append(f"    {limbs(fixed(mpmath.tan(mpmath.mpf(j) / 256)))},")
+    out.append("};")
     out.append("")
     n = int(mpmath.floor(2 / mpmath.pi * mpmath.mpf(2) ** (64 * TWO_OVER_PI_WORDS)))
     words = [(n >> (64 * (TWO_OVER_PI_WORDS - 1 - i))) & (2 ** 64 - 1) for i in range(TWO_OVER_PI_WORDS)]

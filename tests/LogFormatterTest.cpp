@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ExactReduction.h"
 #include "ExtendedPrint.h"
+#include "ReducedDecimal.h"
 
 namespace mirror {
 
@@ -105,6 +107,49 @@ TEST(LogFormatterTest, FixedRoundsTheEighteenDigitFormHalfAwayFromZero)
     }
 }
 
+// The log's numbers next to a rounding half, k + 1/2 units of the last
+// decimal, and up to 150 values of the format to either side: within about
+// 50 of the half the 18-digit form is the half itself and rounds away from
+// zero, further out the form keeps the value's side. The expected string
+// comes from the exact decimal expansion, rounded to 18 digits and then at
+// the last decimal half away from zero.
+TEST(LogFormatterTest, NextToAHalfTheEighteenDigitFormDecides)
+{
+    const auto expected = [](ext::Extended value, int decimals) {
+        const ext::Parts parts = ext::decompose(value);
+        const int exponent = parts.biasedExponent - 16383 - 63;
+        const ReducedDecimal form = reduceByDecimalExpansion(parts.significand, exponent);
+        // form.digits * 10^(form.exponent + decimals), half away from zero.
+        const int dropped = -(form.exponent + decimals);
+        std::uint64_t units = form.digits / powerOfTen(dropped);
+        if (form.digits / powerOfTen(dropped - 1) % 10 >= 5)
+            ++units;
+        std::string text = std::to_string(units / powerOfTen(decimals));
+        const std::string fraction = std::to_string(units % powerOfTen(decimals) + powerOfTen(decimals));
+        text += '.' + fraction.substr(1);
+        return parts.negative && units != 0 ? '-' + text : text;
+    };
+    const struct {
+        std::int64_t k;
+        int decimals;
+    } halves[] = {{0, 2}, {1, 2}, {12, 2}, {48262, 2}, {99, 2}, {99999, 2}, {123456, 2}, {0, 1}, {4, 1}, {9999, 1}};
+    for (const auto& half : halves) {
+        for (const bool negative : {false, true}) {
+            const ext::Extended unit = ext::div(1, static_cast<std::int64_t>(powerOfTen(half.decimals)));
+            const ext::Extended centre = ext::mul(ext::add(static_cast<std::int64_t>(half.k), 0.5), unit);
+            const ext::Parts parts = ext::decompose(centre);
+            for (std::int64_t step = -150; step <= 150; ++step) {
+                const std::uint64_t significand = parts.significand + static_cast<std::uint64_t>(step);
+                if ((significand >> 63) == 0)
+                    continue;  // another binade
+                const ext::Extended value = ext::compose({negative, parts.biasedExponent, significand});
+                EXPECT_EQ(fixed(value, half.decimals), expected(value, half.decimals))
+                    << describe(value) << " decimals " << half.decimals;
+            }
+        }
+    }
+}
+
 TEST(LogFormatterTest, ScientificFromTenToTheEighteen)
 {
     const FixedCase cases[] = {
@@ -156,6 +201,25 @@ TEST(LogFormatterTest, Integers)
         std::string out = "x=";
         LogFormatter::appendInteger(out, c.value);
         EXPECT_EQ(out, std::string("x=") + c.expected);
+    }
+}
+
+// Each digit count from its smallest and largest value, both signs, and the
+// ends of the 64-bit range.
+TEST(LogFormatterTest, IntegersOfEveryLength)
+{
+    std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 18; ++digits) {
+        power *= 10;
+        for (const std::int64_t v : {power / 10, power - 1})
+            values.insert(values.end(), {v, -v});
+    }
+    for (const std::int64_t v : values) {
+        std::string out;
+        LogFormatter::appendInteger(out, v);
+        EXPECT_EQ(out, std::to_string(v));
     }
 }
 

@@ -12,7 +12,8 @@ arctan; 2 arctan(s) + pi/2 over (-pi/2, 3pi/2) for tan, with arguments next
 to the multiples of pi/2 and extended values of every size. Then the hard
 cases: where x^3/3, the distance of both functions from x, crosses a
 midpoint between extended values (a few 2^-64 units in the last place from
-it), and the arguments that a random search found closest to a midpoint
+it), the arguments where the one-step table reductions reach furthest, and
+the arguments that a random search found closest to a midpoint
 (tests/data/trig_hard_cases.txt).
 """
 import random
@@ -139,6 +140,32 @@ def edges():
     return atan_args, tan_args
 
 
+def step_edges():
+    """Arguments of the one-step reductions at their widest: arctan midway
+    between the steps j/256 (of x, and of 1/x above 1) and next to 1 and
+    2^31 to 2^32; tan where |r| lies midway between its steps, next to pi/4
+    and on both sides of the right angles."""
+    atan_args, tan_args = [], []
+
+    def around(value, spread=3):
+        sign, man, exp = nearest(mpmath.mpf(value))
+        return [(sign, man + d, exp) for d in range(-spread, spread + 1) if (man + d) >> 63 == 1]
+
+    for j in (0, 1, 2, 63, 127, 128, 200, 254, 255):
+        middle = (j + mpmath.mpf(0.5)) / 256
+        for arg in around(middle) + around(1 / middle):
+            atan_args += [arg, (1 - arg[0],) + arg[1:]]
+    for value in (1, mpmath.mpf(2) ** 31, mpmath.mpf(2) ** 32):
+        atan_args += around(value)
+    for j in (0, 1, 100, 200):
+        middle = (j + mpmath.mpf(0.5)) / 256
+        for k in (0, 1, 2, -1):
+            tan_args += around(k * mpmath.pi / 2 + middle) + around(k * mpmath.pi / 2 - middle)
+    for k in (1, 3, 5):
+        tan_args += around(k * mpmath.pi / 4)
+    return atan_args, tan_args
+
+
 def main():
     out = Path(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
@@ -170,6 +197,9 @@ def main():
     atan_edges, tan_edges = edges()
     lines += [line("atan", a) for a in atan_edges + cubic_crossings("atan")]
     lines += [line("tan", a) for a in tan_edges + cubic_crossings("tan")]
+    atan_steps, tan_steps = step_edges()
+    lines += [line("atan", a) for a in atan_steps]
+    lines += [line("tan", a) for a in tan_steps]
     hard = Path(__file__).resolve().parent.parent / "data" / "trig_hard_cases.txt"
     if hard.exists():
         for text in hard.read_text().split("\n"):
