@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "LogView.h"
 #include "PaintBox.h"
 #include "TForm1.h"
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "LogView.h"
 #include "MirrorScene.h"
 #include "PaintBox.h"
 #include "RasterCanvas.h"
@@ -78,7 +79,7 @@ void BM_WindowClick(benchmark::State& state)
         benchmark::DoNotOptimize(form.Memo1->verticalScrollBar()->value());
         timedPaints += paints - before;
     }
-    state.counters["lines"] = static_cast<double>(form.Memo1->document()->blockCount());
+    state.counters["lines"] = static_cast<double>(form.Memo1->lineCount());
     // One paint per click, as in the program.
     state.counters["paints"] = benchmark::Counter(static_cast<double>(timedPaints), benchmark::Counter::kAvgIterations);
 }
