@@ -20,6 +20,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "AltKey.h"
 #include "Memo.h"
@@ -580,6 +581,7 @@ void LogView::moveCaret(const Position& to, bool keepAnchor)
 {
     const Position before = caret;
     const bool selected = hasSelection();
+    pageCaretY.reset();
     caret = to;
     if (!keepAnchor)
         anchor = to;
@@ -655,7 +657,7 @@ void LogView::timerEvent(QTimerEvent* event)
         if (rect.isValid())
             viewport()->update(rect.toAlignedRect().adjusted(-1, -1, 1, 1));
     } else if (event->timerId() == autoScrollTimer.timerId()) {
-        if (mouseMode == MouseMode::Select || mouseMode == MouseMode::Words) {
+        if (mouseMode == MouseMode::Select || mouseMode == MouseMode::Words || mouseMode == MouseMode::Lines) {
             const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
             if (!viewport()->rect().contains(point)) {
                 QScrollBar* bar = verticalScrollBar();
@@ -697,42 +699,92 @@ LogView::Position LogView::rowMove(const Position& from, int rows) const
     const int target = row.lineNumber() + rows;
     if (target >= 0 && target < layout.lineCount())
         return {from.line, layout.lineAt(target).xToCursor(x)};
+    // Up in the first row and down in the last stay, as in a text edit.
     if (target < 0) {
         if (from.line == 0)
-            return {0, 0};
+            return from;
         const QTextLayout& above = *laidOut(from.line - 1).layout;
         return {from.line - 1, above.lineAt(above.lineCount() - 1).xToCursor(x)};
     }
     if (from.line + 1 >= index.lineCount())
-        return {from.line, layout.text().size()};
+        return from;
     return {from.line + 1, laidOut(from.line + 1).layout->lineAt(0).xToCursor(x)};
 }
 
-// A page is the lines shown less one; at either end the caret goes to the
-// start or the end of the text.
+// The viewport y of the top of the position's row, above or below the
+// viewport too: the walk from the top line costs the lines in between.
+qreal LogView::rowY(const Position& at) const
+{
+    const Top shown = top();
+    std::size_t line = shown.line;
+    qreal y = topOffset(shown);
+    for (; line < at.line; ++line)
+        y += blockHeight(line);
+    while (line > at.line) {
+        --line;
+        y -= blockHeight(line);
+    }
+    const QTextLine row = laidOut(at.line).layout->lineForTextPosition(int(at.column));
+    return y + (row.isValid() ? row.y() : 0);
+}
+
+// As QPlainTextEdit pages: down, the line with the first row that does not
+// fit comes to the top; up, the line a viewport's height above. The caret
+// then moves row by row, keeping its x, until it is back at the height it
+// had (the first of a run of page moves sets it), or as far as it goes at
+// either end of the text.
 LogView::Position LogView::pageMove(bool down)
 {
-    QScrollBar* bar = verticalScrollBar();
-    const QRectF rect = caretRect();
-    const qreal y = rect.isValid() ? rect.center().y() : 0;
-    const qreal x = caretX >= 0 ? caretX : (rect.isValid() ? rect.x() : 0);
+    ensureCaretVisible();
+    const QTextLine caretRow = laidOut(caret.line).layout->lineForTextPosition(int(caret.column));
+    const qreal x = caretX >= 0 ? caretX : caretRow.cursorToX(int(caret.column));
+    qreal lastY = pageCaretY ? *pageCaretY : rowY(caret);
+    const qreal height = viewport()->height();
     const Top at = top();
-    int shown = 0;
-    qreal height = topOffset(at);
-    for (std::size_t line = at.line; line < index.lineCount(); ++line) {
-        height += blockHeight(line);
-        if (height > viewport()->height())
-            break;
-        ++shown;
+    std::size_t line = at.line;
+    qreal y = topOffset(at);
+    bool scrolls = true;
+    if (down) {
+        while (y + blockHeight(line) <= height) {
+            if (line + 1 >= index.lineCount()) {
+                scrolls = false;
+                lastY = height;
+                break;
+            }
+            y += blockHeight(line);
+            ++line;
+        }
+    } else {
+        while (y >= -height) {
+            if (line == 0) {
+                if (at.line == 0 && at.row == 0)
+                    lastY = -std::numeric_limits<qreal>::infinity();
+                break;
+            }
+            --line;
+            y -= blockHeight(line);
+        }
+        const QTextLayout& layout = *laidOut(line).layout;
+        int row = 0;
+        while (row < layout.lineCount() && layout.lineAt(row).naturalTextRect().top() < -height - y)
+            ++row;
+        if (row == layout.lineCount() && line + 1 < index.lineCount() && line + 1 != at.line)
+            ++line;
     }
-    const int step = std::max(shown - 1, 1);
-    const int before = bar->value();
-    bar->setValue(down ? (before > bar->maximum() - step ? bar->maximum() : before + step)
-                       : std::max(before - step, 0));
-    if (bar->value() == before)
-        return down ? endPosition() : Position{};
-    Position to = positionAt(QPointF(x, y));
+    if (scrolls)
+        verticalScrollBar()->setValue(int(std::min<std::size_t>(line, INT_MAX)));
     caretX = x;
+    Position to = caret;
+    for (;;) {
+        const Position next = rowMove(to, down ? 1 : -1);
+        if (next == to)
+            break;
+        to = next;
+        const qreal top = rowY(to);
+        if (down ? top >= lastY : top <= lastY)
+            break;
+    }
+    pageCaretY = lastY;
     return to;
 }
 
@@ -852,6 +904,10 @@ bool LogView::moveByKey(QKeyEvent* event)
         if (caretX < 0)
             caretX = row.cursorToX(int(caret.column));
         to = rowMove(caret, step->kind == Up ? -1 : 1);
+        // Selecting up from the first row or down from the last goes to the
+        // start or the end of the text.
+        if (keepAnchor && to == caret)
+            to = step->kind == Up ? Position{} : endPosition();
         vertical = true;
         break;
     case RowStart:
@@ -879,8 +935,11 @@ bool LogView::moveByKey(QKeyEvent* event)
         break;
     }
     const qreal keptX = caretX;
+    const std::optional<qreal> keptPageY = pageCaretY;
     moveCaret(to, keepAnchor);
     caretX = vertical ? keptX : -1;
+    if (step->kind == PageUp || step->kind == PageDown)
+        pageCaretY = keptPageY;
     if (keepAnchor)
         setSelectionClipboard();
     return true;
@@ -995,11 +1054,11 @@ void LogView::mousePressEvent(QMouseEvent* event)
     if (tripleClickTimer.isActive()
         && (point.toPoint() - pressPoint).manhattanLength() < QApplication::startDragDistance()) {
         tripleClickTimer.stop();
-        anchor = {at.line, 0};
+        pressedWord = {{at.line, 0}, lineEnd(at.line)};
+        anchor = pressedWord.first;
         caretX = -1;
-        moveCaret(at.line + 1 < index.lineCount() ? Position{at.line + 1, 0} : Position{at.line, lineLength(at.line)},
-                  true);
-        mouseMode = MouseMode::Select;
+        moveCaret(pressedWord.second, true);
+        mouseMode = MouseMode::Lines;
         return;
     }
     pressPoint = point.toPoint();
@@ -1035,21 +1094,12 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
     if (mouseMode == MouseMode::None)
         return;
     const Position at = positionAt(point);
-    if (mouseMode == MouseMode::Words) {
-        const auto [word, wordEnd] = pressedWord;
-        if (at < word) {
-            anchor = wordEnd;
-            moveCaret(wordAt(at).first, true);
-        } else if (at > wordEnd) {
-            anchor = word;
-            moveCaret(wordAt(at).second, true);
-        } else {
-            anchor = word;
-            moveCaret(wordEnd, true);
-        }
-    } else {
+    if (mouseMode == MouseMode::Words)
+        extendByWords(at, point.x());
+    else if (mouseMode == MouseMode::Lines)
+        extendByLines(at);
+    else
         moveCaret(at, true);
-    }
     if (viewport()->rect().contains(point))
         autoScrollTimer.stop();
     else if (!autoScrollTimer.isActive())
@@ -1071,6 +1121,62 @@ void LogView::mouseReleaseEvent(QMouseEvent* event)
         moveCaret(positionAt(event->position()), false);
     mouseMode = MouseMode::None;
     setSelectionClipboard();
+}
+
+// QWidgetTextControl's drag after a double click: inside the clicked word
+// the word stays selected; elsewhere the selection runs from the far end of
+// that word to the start or the end of the word under the pointer, whichever
+// is nearer, while the pointer is over that word.
+void LogView::extendByWords(const Position& at, qreal x)
+{
+    const auto [clickedStart, clickedEnd] = pressedWord;
+    if (clickedStart <= at && at <= clickedEnd) {
+        anchor = clickedStart;
+        moveCaret(clickedEnd, true);
+        return;
+    }
+    QTextDocument line(lineText(at.line));
+    QTextCursor cursor(&line);
+    cursor.setPosition(int(at.column));
+    if (!cursor.movePosition(QTextCursor::StartOfWord))
+        return;
+    const int start = cursor.position();
+    if (!cursor.movePosition(QTextCursor::EndOfWord))
+        return;
+    const int end = cursor.position();
+    const QTextLayout& layout = *laidOut(at.line).layout;
+    const QTextLine row = layout.lineForTextPosition(start);
+    if (!row.isValid() || end == start || layout.lineForTextPosition(end).textStart() != row.textStart())
+        return;
+    const qreal startX = row.cursorToX(start);
+    const qreal endX = row.cursorToX(end);
+    if (x < startX || x > endX)
+        return;
+    anchor = at < clickedEnd ? clickedEnd : clickedStart;
+    moveCaret({at.line, x - startX < endX - x ? start : end}, true);
+}
+
+// A line after a triple click runs on to the next line's start.
+LogView::Position LogView::lineEnd(std::size_t line) const
+{
+    return line + 1 < index.lineCount() ? Position{line + 1, 0} : Position{line, lineLength(line)};
+}
+
+// After a triple click the selection grows by whole lines from the clicked
+// one, as in QWidgetTextControl.
+void LogView::extendByLines(const Position& at)
+{
+    const auto [clickedStart, clickedEnd] = pressedWord;
+    if (clickedStart <= at && at <= clickedEnd) {
+        anchor = clickedStart;
+        moveCaret(clickedEnd, true);
+    } else if (at < clickedEnd) {
+        anchor = clickedEnd;
+        moveCaret({at.line, 0}, true);
+    } else {
+        anchor = clickedStart;
+        moveCaret(lineEnd(at.line), true);
+    }
 }
 
 // A double click selects the word under it, as QTextCursor finds words; an

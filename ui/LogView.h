@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "LogLineIndex.h"
@@ -150,10 +151,14 @@ private:
     void setSelectionClipboard() const;
     bool moveByKey(QKeyEvent* event);
     Position rowMove(const Position& from, int rows) const;
+    qreal rowY(const Position& at) const;
     Position pageMove(bool down);
     Position wordStart(const Position& from) const;
     Position wordEnd(const Position& from) const;
     std::pair<Position, Position> wordAt(const Position& at) const;
+    void extendByWords(const Position& at, qreal x);
+    Position lineEnd(std::size_t line) const;
+    void extendByLines(const Position& at);
     void selectionChanged();
     void restartCaretBlink();
 
@@ -170,19 +175,23 @@ private:
     QTextOption textOption;
     Position caret{};
     Position anchor{};
-    // The x the caret keeps on the way up or down, -1 when unset.
+    // The x the caret keeps on the way up or down, -1 when unset, and the
+    // height it keeps over a run of page moves.
     qreal caretX = -1;
+    std::optional<qreal> pageCaretY;
     Top endTop{};
     mutable std::unordered_map<std::size_t, LaidLine> layouts;
     QBasicTimer caretTimer;
     QBasicTimer autoScrollTimer;
     QBasicTimer tripleClickTimer;
     bool caretOn = false;
-    // A press in the selection may start a drag of its text; a double click
-    // extends the selection by words while the button is held.
-    enum class MouseMode { None, Select, Words, MaybeDrag };
+    // A press in the selection may start a drag of its text; a double or
+    // triple click extends the selection by words or lines while the button
+    // is held.
+    enum class MouseMode { None, Select, Words, Lines, MaybeDrag };
     MouseMode mouseMode = MouseMode::None;
     QPoint pressPoint;
+    // The word or line the double or triple click selected.
     std::pair<Position, Position> pressedWord{};
     QPointer<Memo> editingMemo;
 };
