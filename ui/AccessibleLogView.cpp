@@ -92,6 +92,15 @@ QString AccessibleLogView::text(QAccessible::Text type) const
     return QAccessibleWidget::text(type);
 }
 
+QAccessible::State AccessibleLogView::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+}
+
 // The viewport and the scroll bars, as for a text edit; not the Memo.
 QWidgetList AccessibleLogView::children() const
 {

@@ -1293,9 +1293,8 @@ void LogView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    moveCaret(positionAt(event->position()), false);
-    startEditing();
-    forwardToEditor(event, editingMemo->viewport());
+    pasteAt(positionAt(event->position()), event->mimeData());
+    event->acceptProposedAction();
 }
 
 void LogView::pasteAt(const Position& at, const QMimeData* source)

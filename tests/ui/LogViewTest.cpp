@@ -2,19 +2,39 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "AccessibleControls.h"
 #include "DrawOptions.h"
 #include "LogView.h"
 #include "Memo.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
 #include "TextLog.h"
+
+// While not zero, allocations of at least this many bytes fail. In a
+// showLog only the line index grows by that much at once.
+static std::size_t failingSize = 0;
+
+void* operator new(std::size_t size)
+{
+    if (failingSize != 0 && size >= failingSize)
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 // The log view against a Memo (the QPlainTextEdit the log had before) with
 // the same text, side by side in one window as the form has them: what each
@@ -132,13 +152,25 @@ class LogViewTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void drawsLikeAMemo_data();
     void drawsLikeAMemo();
     void keysMoveLikeAMemo_data();
     void keysMoveLikeAMemo();
     void mouseSelectsLikeAMemo_data();
     void mouseSelectsLikeAMemo();
+    void wheelScrollsLikeAMemo();
+    void followsTheLog();
+    void copyPutsTheLogsText();
+    void typingGoesToAMemoUntilTheLogChanges();
+    void editingKeepsTheTabOrder();
+    void dropGoesIn();
+    void accessibleTextIsTheLog();
+    void outOfMemoryKeepsWhatWasIndexed();
 };
+
+// The window's interfaces, the view's among them.
+void LogViewTest::initTestCase() { QAccessible::installFactory(accessibleControl); }
 
 void LogViewTest::drawsLikeAMemo_data()
 {
@@ -348,6 +380,337 @@ void LogViewTest::mouseSelectsLikeAMemo()
     QApplication::clipboard()->clear();
     QTest::keyClick(both.memo, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(viewCopy, QApplication::clipboard()->text());
+}
+
+void LogViewTest::wheelScrollsLikeAMemo()
+{
+    SideBySide both(rayLog(10));
+    QVERIFY(both.shown);
+    both.toTop();
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{both.view, both.memo}) {
+        const QPointF point(100, 100);
+        QWheelEvent wheel(point, area->viewport()->mapToGlobal(point), QPoint(), QPoint(0, -240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+    }
+    // Three lines a notch.
+    QCOMPARE(both.view->verticalScrollBar()->value(), 6);
+    QVERIFY(SideBySide::pixels(both.view) == SideBySide::pixels(both.memo));
+}
+
+// A log that grows costs its new lines and shows its end; one that is the
+// same stays where the user scrolled, unless a paint rebuilt it.
+void LogViewTest::followsTheLog()
+{
+    SideBySide both(rayLog(4));
+    QVERIFY(both.shown);
+    LogView& view = *both.view;
+    QScrollBar* bar = view.verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
+
+    bar->setValue(0);
+    view.showLog(false);
+    QCOMPARE(view.lastChange(), LogLineIndex::Change::None);
+    QCOMPARE(bar->value(), 0);
+
+    const QStringList more = rayLog(6).mid(rayLog(4).size());
+    for (const QString& line : more)
+        both.log.append(line.toStdString());
+    view.showLog(false);
+    QCOMPARE(view.lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(view.toPlainText(), QString::fromStdString(both.log.text()));
+    QCOMPARE(view.lineCount(), std::size_t(rayLog(6).size()));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(view.caretOffset(), view.characterCount());
+    const QRect last = view.characterRect(view.characterCount() - 1);
+    QVERIFY(view.viewport()->rect().contains(last));
+
+    // A paint rebuilds the same text: the end comes back into view.
+    bar->setValue(3);
+    const std::string text = both.log.text();
+    both.log.clear();
+    for (const QString& line : QString::fromStdString(text).split(u'\n'))
+        both.log.append(line.toStdString());
+    view.showLog(true);
+    QCOMPARE(view.lastChange(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(bar->value(), bar->maximum());
+    both.memo->setPlainText(QString::fromStdString(both.log.text()));
+    both.memoToEnd();
+    QVERIFY(SideBySide::pixels(both.view) == SideBySide::pixels(both.memo));
+
+    // A shorter log after a clear.
+    both.log.clear();
+    both.log.append("Parabola opening left (with Y increasing downward)");
+    view.showLog(true);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Parabola opening left (with Y increasing downward)"));
+    QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(view.lineCount(), std::size_t(1));
+}
+
+// The exact text, "°" and all, as plain text only.
+void LogViewTest::copyPutsTheLogsText()
+{
+    SideBySide both(rayLog(3));
+    QVERIFY(both.shown);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(both.view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(both.view, Qt::Key_C, Qt::ControlModifier);
+    const QString log = QString::fromStdString(both.log.text());
+    QVERIFY(log.contains(degree));
+    QCOMPARE(QApplication::clipboard()->text(), log);
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasHtml());
+
+    // The context menu's Copy and Select All do the same.
+    both.view->select(0, 0);
+    QApplication::clipboard()->clear();
+    std::unique_ptr<QMenu> menu(both.view->createStandardContextMenu());
+    const QList<QAction*> actions = menu->actions();
+    const auto named = [&](const char* name) {
+        const auto found = std::find_if(actions.begin(), actions.end(), [name](QAction* action) {
+            return action->objectName() == QLatin1String(name);
+        });
+        return found == actions.end() ? nullptr : *found;
+    };
+    QVERIFY(named("select-all") && named("edit-copy"));
+    QVERIFY(!named("edit-copy")->isEnabled());
+    named("select-all")->trigger();
+    std::unique_ptr<QMenu> second(both.view->createStandardContextMenu());
+    for (QAction* action : second->actions())
+        if (action->objectName() == QLatin1String("edit-copy")) {
+            QVERIFY(action->isEnabled());
+            action->trigger();
+        }
+    QCOMPARE(QApplication::clipboard()->text(), log);
+    QVERIFY(!both.view->editor());
+}
+
+// The first key that types hands the text to a Memo at the caret, which
+// then takes the typing like the Memo beside it; the next change of the
+// log takes it away again.
+void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
+{
+    SideBySide both(rayLog(3));
+    QVERIFY(both.shown);
+    both.toTop();
+    const QPoint point(60, 40);
+    Memo* editor = nullptr;
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{both.view, both.memo}) {
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, point);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy") + degree);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (area == both.view) {
+            editor = both.view->editor();
+            QVERIFY(editor);
+            QVERIFY(editor->hasFocus());
+        }
+    }
+    QCOMPARE(both.view->editor(), editor);
+    QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
+    QCOMPARE(both.view->caretOffset(), both.memo->textCursor().position());
+    QVERIFY(both.view->toPlainText() != QString::fromStdString(both.log.text()));
+    // The edited text takes the view's place on the screen.
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->geometry(), both.view->rect());
+
+    // Nothing changed in the log: the typing stays.
+    both.view->showLog(false);
+    QCOMPARE(both.view->editor(), editor);
+    QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
+
+    both.view->setFocus();
+    QVERIFY(editor->hasFocus());
+    both.log.append("     100 pixels from the vertex");
+    both.view->showLog(false);
+    QVERIFY(!both.view->editor());
+    QCOMPARE(both.view->toPlainText(), QString::fromStdString(both.log.text()));
+    QVERIFY(both.view->hasFocus());
+    QCOMPARE(both.view->caretOffset(), both.view->characterCount());
+
+    // Typed again, then the same log rebuilt by a paint.
+    QTest::keyClick(both.view, Qt::Key_Z);
+    QVERIFY(both.view->editor());
+    both.view->showLog(true);
+    QVERIFY(!both.view->editor());
+    QCOMPARE(both.view->toPlainText(), QString::fromStdString(both.log.text()));
+
+    // Keys that do not edit leave the view as it is.
+    for (const auto& [key, modifiers] :
+         std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Z, Qt::ControlModifier},
+                                                                          {Qt::Key_Y, Qt::ControlModifier},
+                                                                          {Qt::Key_F1, {}},
+                                                                          {Qt::Key_A, Qt::AltModifier},
+                                                                          {Qt::Key_X, Qt::ControlModifier},
+                                                                          {Qt::Key_Shift, {}}}) {
+        QTest::keyClick(both.view, key, modifiers);
+        QVERIFY(!both.view->editor());
+    }
+}
+
+// Tab leaves the view and its Memo alike; Backtab comes back to either.
+void LogViewTest::editingKeepsTheTabOrder()
+{
+    SideBySide both(rayLog(1));
+    QVERIFY(both.shown);
+    auto* after = new QLineEdit(&both.window);
+    after->setGeometry(200, 270, 100, 20);
+    after->show();
+    QWidget::setTabOrder(both.elsewhere, both.view);
+    QWidget::setTabOrder(both.view, after);
+    QWidget::setTabOrder(after, both.memo);
+
+    both.elsewhere->setFocus();
+    QTest::keyClick(both.elsewhere, Qt::Key_Tab);
+    QVERIFY(both.view->hasFocus());
+    QTest::keyClick(both.view, Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QVERIFY(both.view->hasFocus());
+
+    QTest::keyClick(both.view, Qt::Key_Q);
+    Memo* editor = both.view->editor();
+    QVERIFY(editor && editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QVERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Backtab);
+    QVERIFY(both.elsewhere->hasFocus());
+    QTest::keyClick(both.elsewhere, Qt::Key_Tab);
+    QVERIFY(editor->hasFocus());
+    QVERIFY(both.view->toPlainText().endsWith(u'q'));
+}
+
+// A drag that enters the widget and drops there, as Qt delivers one: the
+// drop only after an accepted entry. Whether it was dropped.
+bool dropOn(QWidget* viewport, QPoint point, const QMimeData& data)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+// A drop is an edit at the place dropped on, with the paste's rules.
+void LogViewTest::dropGoesIn()
+{
+    SideBySide both(rayLog(2));
+    QVERIFY(both.shown);
+    both.toTop();
+    const QPoint point(90, 25);
+    const qsizetype at = both.view->offsetAt(point);
+    const QString log = QString::fromStdString(both.log.text());
+
+    QMimeData html;
+    html.setHtml(QStringLiteral("<b>bold</b>"));
+    QVERIFY(!dropOn(both.view->viewport(), point, html));
+    QVERIFY(!both.view->editor());
+    QCOMPARE(both.view->toPlainText(), log);
+
+    QMimeData text;
+    text.setText(QStringLiteral("dropped ") + degree);
+    QVERIFY(dropOn(both.view->viewport(), point, text));
+    QVERIFY(both.view->editor());
+    QCOMPARE(both.view->toPlainText(), log.left(at) + QStringLiteral("dropped ") + degree + log.mid(at));
+}
+
+void LogViewTest::accessibleTextIsTheLog()
+{
+    SideBySide both(rayLog(3));
+    QVERIFY(both.shown);
+    both.toTop();
+    both.view->setAccessibleName(QStringLiteral("Calculation log"));
+    const QString log = QString::fromStdString(both.log.text());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(both.view);
+    QVERIFY(node);
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Calculation log"));
+    QVERIFY(node->state().editable && node->state().multiLine && node->state().focusable);
+    QAccessibleTextInterface* text = node->textInterface();
+    QVERIFY(text && node->editableTextInterface());
+    QCOMPARE(text->characterCount(), int(log.size()));
+    QCOMPARE(text->text(0, -1), log);
+    QCOMPARE(text->text(5, 31), log.mid(5, 26));
+    QCOMPARE(text->cursorPosition(), int(log.size()));
+
+    // A word and a line around an offset, the degree sign inside.
+    const int slope = int(log.indexOf(QStringLiteral("Slope is")));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(slope + 2, QAccessible::WordBoundary, &start, &end), QStringLiteral("Slope"));
+    QCOMPARE(std::pair(start, end), std::pair(slope, slope + 5));
+    const int lineStart = int(log.lastIndexOf(u'\n', slope)) + 1;
+    const int lineEnd = int(log.indexOf(u'\n', slope));
+    QCOMPARE(text->textAtOffset(slope, QAccessible::LineBoundary, &start, &end),
+             log.mid(lineStart, lineEnd + 1 - lineStart));
+    QVERIFY(text->textAtOffset(slope, QAccessible::LineBoundary, &start, &end).contains(degree));
+    QCOMPARE(std::pair(start, end), std::pair(lineStart, lineEnd + 1));
+
+    text->setSelection(0, 10, 60);
+    QCOMPARE(text->selectionCount(), 1);
+    QCOMPARE(both.view->selectedText(), log.mid(10, 50));
+    text->setCursorPosition(20);
+    QCOMPARE(both.view->caretOffset(), 20);
+    QCOMPARE(text->selectionCount(), 0);
+
+    const QRect character = text->characterRect(3);
+    QVERIFY(!character.isEmpty());
+    QCOMPARE(text->offsetAtPoint(character.center() - QPoint(character.width() / 4, 0)), 3);
+
+    // Text a screen reader inserts is an edit, read back through the view.
+    const int children = node->childCount();
+    node->editableTextInterface()->insertText(0, QStringLiteral("ab"));
+    QVERIFY(both.view->editor());
+    QCOMPARE(text->text(0, -1), QStringLiteral("ab") + log);
+    QCOMPARE(text->characterCount(), int(log.size()) + 2);
+    QCOMPARE(node->childCount(), children);
+    for (int i = 0; i < node->childCount(); ++i)
+        QVERIFY(node->child(i)->object() != both.view->editor());
+    both.view->showLog(true);
+    QCOMPARE(text->text(0, -1), log);
+}
+
+// A line index that cannot grow leaves the view on the lines indexed so far,
+// consistent; the exception reaches the caller, and the next showLog goes
+// on from there.
+void LogViewTest::outOfMemoryKeepsWhatWasIndexed()
+{
+    SideBySide both({});
+    QVERIFY(both.shown);
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("line %1 ").arg(i) + degree;
+    for (const QString& line : lines)
+        both.log.append(line.toStdString());
+
+    // 32 lines a mark, 16 bytes a mark: the index's growth beyond 2,048
+    // marks asks for 64 KiB.
+    failingSize = 64 * 1024;
+    bool thrown = false;
+    try {
+        both.view->showLog(false);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    failingSize = 0;
+    QVERIFY(thrown);
+    const qsizetype indexed = 2048 * 32;
+    QCOMPARE(both.view->lineCount(), std::size_t(indexed));
+    QCOMPARE(both.view->toPlainText(), lines.mid(0, indexed).join(u'\n'));
+    QCOMPARE(both.view->verticalScrollBar()->value(), both.view->verticalScrollBar()->maximum());
+    QCOMPARE(both.view->caretOffset(), both.view->characterCount());
+    QVERIFY(!SideBySide::pixels(both.view).isNull());
+
+    both.view->showLog(false);
+    QCOMPARE(both.view->lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(both.view->lineCount(), std::size_t(lines.size()));
+    QCOMPARE(both.view->toPlainText(), lines.join(u'\n'));
 }
 
 QTEST_MAIN(LogViewTest)
