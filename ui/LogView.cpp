@@ -111,7 +111,7 @@ void LogView::showLog(bool rebuilt)
         return;
     if (change == LogLineIndex::Change::Rebuilt)
         forgetLayouts();
-    else
+    else if (change == LogLineIndex::Change::Extended)
         layouts.erase(oldLast);
     stopEditing();
     updateScrollRange();
@@ -489,24 +489,33 @@ void LogView::copy() const
         QGuiApplication::clipboard()->setText(selectedText());
 }
 
-QRectF LogView::caretRect() const
+// The viewport y of the line's block while the line starts on the screen
+// (from the top line on, above the bottom); the walk stops at the bottom.
+std::optional<qreal> LogView::shownTop(std::size_t line) const
 {
     if (!index.current())
-        return QRectF();
+        return std::nullopt;
     const Top at = top();
-    if (caret.line < at.line)
-        return QRectF();
+    if (line < at.line)
+        return std::nullopt;
     qreal y = topOffset(at);
-    for (std::size_t line = at.line; line < caret.line; ++line) {
-        y += blockHeight(line);
+    for (std::size_t above = at.line; above < line; ++above) {
+        y += blockHeight(above);
         if (y > viewport()->height())
-            return QRectF();
+            return std::nullopt;
     }
-    const QTextLayout& layout = *laidOut(caret.line).layout;
-    const QTextLine row = layout.lineForTextPosition(int(caret.column));
+    return y;
+}
+
+QRectF LogView::caretRect() const
+{
+    const std::optional<qreal> y = shownTop(caret.line);
+    if (!y)
+        return QRectF();
+    const QTextLine row = laidOut(caret.line).layout->lineForTextPosition(int(caret.column));
     if (!row.isValid())
         return QRectF();
-    return QRectF(row.cursorToX(int(caret.column)), y + row.y(), caretWidth, row.height());
+    return QRectF(row.cursorToX(int(caret.column)), *y + row.y(), caretWidth, row.height());
 }
 
 QRect LogView::characterRect(qsizetype offset) const
@@ -514,22 +523,16 @@ QRect LogView::characterRect(qsizetype offset) const
     if (editingMemo)
         return QRect();
     const Position at = positionOf(offset);
-    const Top shown = top();
-    if (at.line < shown.line)
+    const std::optional<qreal> y = shownTop(at.line);
+    if (!y)
         return QRect();
-    qreal y = topOffset(shown);
-    for (std::size_t line = shown.line; line < at.line; ++line) {
-        y += blockHeight(line);
-        if (y > viewport()->height())
-            return QRect();
-    }
     const QTextLayout& layout = *laidOut(at.line).layout;
     const QTextLine row = layout.lineForTextPosition(int(at.column));
     if (!row.isValid())
         return QRect();
     const qreal x = row.cursorToX(int(at.column));
     const qreal next = at.column < layout.text().size() ? row.cursorToX(int(at.column + 1)) : x;
-    return QRectF(x, y + row.y(), std::max<qreal>(next - x, 1), row.height()).toAlignedRect();
+    return QRectF(x, *y + row.y(), std::max<qreal>(next - x, 1), row.height()).toAlignedRect();
 }
 
 qsizetype LogView::offsetAt(QPoint viewportPoint) const
@@ -780,8 +783,8 @@ LogView::Position LogView::pageMove(bool down)
         if (next == to)
             break;
         to = next;
-        const qreal top = rowY(to);
-        if (down ? top >= lastY : top <= lastY)
+        const qreal rowTop = rowY(to);
+        if (down ? rowTop >= lastY : rowTop <= lastY)
             break;
     }
     pageCaretY = lastY;
@@ -986,8 +989,13 @@ bool LogView::event(QEvent* event)
     return QAbstractScrollArea::event(event);
 }
 
+// While the Memo holds the text, keys sent to the view are its keys.
 void LogView::keyPressEvent(QKeyEvent* event)
 {
+    if (editingMemo) {
+        QCoreApplication::sendEvent(editingMemo, event);
+        return;
+    }
     if (AltKey::isAccessKey(event)) {
         QApplication::beep();
         return;
@@ -1005,7 +1013,7 @@ void LogView::keyPressEvent(QKeyEvent* event)
         return;
     if (editsText(event)) {
         startEditing();
-        forwardToEditor(event, editingMemo);
+        QCoreApplication::sendEvent(editingMemo, event);
         return;
     }
     event->ignore();
@@ -1018,7 +1026,7 @@ void LogView::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     startEditing();
-    forwardToEditor(event, editingMemo);
+    QCoreApplication::sendEvent(editingMemo, event);
 }
 
 QVariant LogView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -1083,11 +1091,12 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
     if (mouseMode == MouseMode::MaybeDrag) {
         if ((point - pressPoint).manhattanLength() < QApplication::startDragDistance())
             return;
+        // The log's text is copied out; moving it would be an edit.
         mouseMode = MouseMode::None;
-        auto* data = new QMimeData;
-        data->setText(selectedText());
+        auto* dragged = new QMimeData;
+        dragged->setText(selectedText());
         auto* drag = new QDrag(this);
-        drag->setMimeData(data);
+        drag->setMimeData(dragged);
         drag->exec(Qt::CopyAction);
         return;
     }
@@ -1307,8 +1316,6 @@ void LogView::pasteAt(const Position& at, const QMimeData* source)
     editingMemo->insertPlainText(text);
     editingMemo->ensureCursorVisible();
 }
-
-void LogView::forwardToEditor(QEvent* event, QWidget* receiver) { QCoreApplication::sendEvent(receiver, event); }
 
 // The Memo lies over the whole view, with the same frame, text and
 // selection, and the same line at the top; the view hands it the focus.

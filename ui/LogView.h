@@ -74,8 +74,8 @@ public:
     qsizetype caretOffset() const;
     qsizetype anchorOffset() const;
     void select(qsizetype anchor, qsizetype caret);
-    // In viewport coordinates; empty when the character is not laid out on
-    // the screen.
+    // In viewport coordinates; empty when the character's line does not
+    // start on the screen, or while the Memo holds the text.
     QRect characterRect(qsizetype offset) const;
     qsizetype offsetAt(QPoint viewportPoint) const;
     void ensureVisible(qsizetype offset);
@@ -142,8 +142,9 @@ private:
     bool hasSelection() const { return anchor != caret; }
     std::pair<Position, Position> selection() const;
     QString textBetween(const Position& from, const Position& to) const;
-    // The caret's line rectangle in viewport coordinates, if it is laid out on
-    // the screen.
+    std::optional<qreal> shownTop(std::size_t line) const;
+    // The caret's line in viewport coordinates, if its line starts on the
+    // screen.
     QRectF caretRect() const;
     void moveCaret(const Position& to, bool keepAnchor);
     void ensureCaretVisible() { ensureShown(caret); }
@@ -165,7 +166,6 @@ private:
     bool editsText(QKeyEvent* event) const;
     void startEditing();
     void stopEditing();
-    void forwardToEditor(QEvent* event, QWidget* receiver);
     void pasteAt(const Position& at, const QMimeData* source);
     void sendTextChange(LogLineIndex::Change change, std::size_t oldUtf16Size);
 

@@ -21,20 +21,33 @@
 #include "TextLog.h"
 
 // While not zero, allocations of at least this many bytes fail. In a
-// showLog only the line index grows by that much at once.
+// showLog only the line index grows by that much at once. Every plain form
+// of new and delete is replaced, so that all of them pair malloc with free.
 static std::size_t failingSize = 0;
+
+static void* allocate(std::size_t size)
+{
+    if (failingSize != 0 && size >= failingSize)
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
 
 void* operator new(std::size_t size)
 {
-    if (failingSize != 0 && size >= failingSize)
-        throw std::bad_alloc();
-    if (void* block = std::malloc(size ? size : 1))
+    if (void* block = allocate(size))
         return block;
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 // The log view against a Memo (the QPlainTextEdit the log had before) with
 // the same text, side by side in one window as the form has them: what each
@@ -492,21 +505,22 @@ void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
 {
     SideBySide both(rayLog(3));
     QVERIFY(both.shown);
-    both.toTop();
-    const QPoint point(60, 40);
-    Memo* editor = nullptr;
-    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{both.view, both.memo}) {
-        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, point);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy") + degree);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        if (area == both.view) {
-            editor = both.view->editor();
-            QVERIFY(editor);
-            QVERIFY(editor->hasFocus());
-        }
+    const int topLine = 5;
+    both.view->verticalScrollBar()->setValue(topLine);
+    QTest::mouseClick(both.view->viewport(), Qt::LeftButton, {}, QPoint(60, 40));
+    QTextCursor cursor = both.memo->textCursor();
+    cursor.setPosition(int(both.view->caretOffset()));
+    both.memo->setTextCursor(cursor);
+    for (QWidget* target : {static_cast<QWidget*>(both.view), static_cast<QWidget*>(both.memo)}) {
+        QTest::keyClicks(target, QStringLiteral("xy") + degree);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::keyClick(target, Qt::Key_Return);
     }
-    QCOMPARE(both.view->editor(), editor);
+    Memo* editor = both.view->editor();
+    QVERIFY(editor);
+    QVERIFY(editor->hasFocus());
+    // It shows the lines the view showed.
+    QCOMPARE(editor->cursorForPosition(QPoint(10, 2)).blockNumber(), topLine);
     QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
     QCOMPARE(both.view->caretOffset(), both.memo->textCursor().position());
     QVERIFY(both.view->toPlainText() != QString::fromStdString(both.log.text()));
