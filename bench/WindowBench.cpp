@@ -11,8 +11,10 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LogView.h"
@@ -110,10 +112,9 @@ std::vector<std::string> linesOf(const std::string& text)
 
 // The log widget as the window has it, over a log of n rays.
 struct ShownLog {
-    explicit ShownLog(std::int64_t rays) : lines(linesOf(logOf(rays))), view(log)
+    explicit ShownLog(std::int64_t rays) : text(logOf(rays)), view(log)
     {
-        for (const std::string& line : lines)
-            log.append(line);
+        refill();
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(13);
         view.setFont(font);
@@ -124,21 +125,48 @@ struct ShownLog {
         view.viewport()->repaint();
     }
 
-    std::vector<std::string> lines;
+    // The log of the n rays again, as a paint pass writes it, and shown.
+    void refill()
+    {
+        writeLog();
+        view.showLog(true);
+    }
+
+    // The text is kept in one piece: millions of small strings would slow
+    // the allocator down for the view too.
+    void writeLog()
+    {
+        log.clear();
+        const std::string_view all(text);
+        std::size_t start = 0;
+        for (std::size_t end; (end = all.find('\n', start)) != std::string_view::npos; start = end + 1)
+            log.append(all.substr(start, end - start));
+        log.append(all.substr(start));
+    }
+
+    std::string text;
     mirror::TextLog log;
     LogView view;
 };
 
 // The usual click: one ray's 19 lines extend a log of n rays; the view
-// shows the new end. The log itself grows outside the timing.
+// shows the new end. The log grows outside the timing, and goes back to n
+// rays (outside it too) once it has grown by a tenth, at least 10 rays.
 void BM_LogWidget_Append(benchmark::State& state)
 {
     ShownLog shown(state.range(0));
     const std::vector<std::string> ray = linesOf(logOf(1));
+    const std::int64_t regrowth = std::max<std::int64_t>(state.range(0) / 10, 10);
+    std::int64_t added = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (added == regrowth) {
+            shown.refill();
+            added = 0;
+        }
         for (std::size_t i = 5; i < ray.size(); ++i)
             shown.log.append(ray[i]);
+        ++added;
         state.ResumeTiming();
         shown.view.showLog(false);
         shown.view.viewport()->repaint();
@@ -154,9 +182,7 @@ void BM_LogWidget_Rebuild(benchmark::State& state)
     ShownLog shown(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        shown.log.clear();
-        for (const std::string& line : shown.lines)
-            shown.log.append(line);
+        shown.writeLog();
         state.ResumeTiming();
         shown.view.showLog(true);
         shown.view.viewport()->repaint();
