@@ -13,10 +13,10 @@
 
 class QCheckBox;
 class QLabel;
-class LogView;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class LogView;
 class PaintBox;
 class RadioGroup;
 class SpinEdit;
