@@ -1,17 +1,17 @@
 // Peak resident size of the window with N rays stored, every option on, the
 // drawing painted and the full log shown. Each N runs in a process of its
 // own (the peak never goes down), started by this program:
-//   memory_probe            prints the table for 0, 1,000, 10,000 and 100,000 rays
+//   memory_probe            prints the table for 0, 300, 3,000, 10,000 and 100,000 rays
 //   memory_probe N          prints the peak in kB after N rays
 #include <QApplication>
 #include <QCursor>
-#include <QPlainTextEdit>
 #include <QProcess>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "LogView.h"
 #include "PaintBox.h"
 #include "TForm1.h"
 
@@ -62,16 +62,20 @@ int main(int argc, char** argv)
     if (argc > 1)
         return probe(argc, argv, std::stol(argv[1]));
 
-    const long counts[] = {0, 1000, 10000, 100000};
-    long peaks[4];
-    std::printf("%10s %14s\n", "rays", "peak RSS (MB)");
-    for (int i = 0; i < 4; ++i) {
+    const long counts[] = {0, 300, 3000, 10000, 100000};
+    constexpr int n = sizeof(counts) / sizeof(counts[0]);
+    long peaks[n];
+    std::printf("%10s %14s %16s\n", "rays", "peak RSS (MB)", "bytes per ray");
+    for (int i = 0; i < n; ++i) {
         peaks[i] = runChild(argv[0], counts[i]);
-        std::printf("%10ld %14.1f\n", counts[i], static_cast<double>(peaks[i]) / 1024.0);
+        // Above the empty window.
+        const double perRay =
+            counts[i] > 0 ? static_cast<double>(peaks[i] - peaks[0]) * 1024.0 / static_cast<double>(counts[i]) : 0;
+        std::printf("%10ld %14.1f %16.0f\n", counts[i], static_cast<double>(peaks[i]) / 1024.0, perRay);
     }
-    std::printf("growth per ray, 1,000 -> 10,000 rays:    %.0f bytes\n",
-                static_cast<double>(peaks[2] - peaks[1]) * 1024.0 / 9000.0);
+    std::printf("growth per ray, 3,000 -> 10,000 rays:    %.0f bytes\n",
+                static_cast<double>(peaks[3] - peaks[2]) * 1024.0 / 7000.0);
     std::printf("growth per ray, 10,000 -> 100,000 rays:  %.0f bytes\n",
-                static_cast<double>(peaks[3] - peaks[2]) * 1024.0 / 90000.0);
+                static_cast<double>(peaks[4] - peaks[3]) * 1024.0 / 90000.0);
     return 0;
 }

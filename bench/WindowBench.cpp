@@ -1,7 +1,7 @@
 // The window's whole path on the offscreen platform: a click with N rays
 // already stored, until the drawing is painted and the log widget shows the
-// new end; and the log widget alone, one-step update against appending line
-// by line.
+// new end; and the log widget alone: a click's lines appended to a log of N
+// rays, a rebuilt log, and the rebuild in the QPlainTextEdit it replaced.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,12 +9,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringList>
-#include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "LogView.h"
 #include "MirrorScene.h"
 #include "PaintBox.h"
 #include "RasterCanvas.h"
@@ -78,7 +81,7 @@ void BM_WindowClick(benchmark::State& state)
         benchmark::DoNotOptimize(form.Memo1->verticalScrollBar()->value());
         timedPaints += paints - before;
     }
-    state.counters["lines"] = static_cast<double>(form.Memo1->document()->blockCount());
+    state.counters["lines"] = static_cast<double>(form.Memo1->lineCount());
     // One paint per click, as in the program.
     state.counters["paints"] = benchmark::Counter(static_cast<double>(timedPaints), benchmark::Counter::kAvgIterations);
 }
@@ -97,10 +100,105 @@ std::string logOf(std::int64_t rays)
     return log.text();
 }
 
-void BM_LogWidget_OneStep(benchmark::State& state)
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The log widget as the window has it, over a log of n rays.
+struct ShownLog {
+    explicit ShownLog(std::int64_t rays) : text(logOf(rays)), view(log)
+    {
+        refill();
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13);
+        view.setFont(font);
+        view.resize(337, 257);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.show();
+        view.showLog(true);
+        view.viewport()->repaint();
+    }
+
+    // The log of the n rays again, as a paint pass writes it, and shown.
+    void refill()
+    {
+        writeLog();
+        view.showLog(true);
+    }
+
+    // The text is kept in one piece: millions of small strings would slow
+    // the allocator down for the view too.
+    void writeLog()
+    {
+        log.clear();
+        const std::string_view all(text);
+        std::size_t start = 0;
+        for (std::size_t end; (end = all.find('\n', start)) != std::string_view::npos; start = end + 1)
+            log.append(all.substr(start, end - start));
+        log.append(all.substr(start));
+    }
+
+    std::string text;
+    mirror::TextLog log;
+    LogView view;
+};
+
+// The usual click: one ray's 19 lines extend a log of n rays; the view
+// shows the new end. The log grows outside the timing, and goes back to n
+// rays (outside it too) once it has grown by a tenth, at least 10 rays.
+void BM_LogWidget_Append(benchmark::State& state)
+{
+    ShownLog shown(state.range(0));
+    const std::vector<std::string> ray = linesOf(logOf(1));
+    const std::int64_t regrowth = std::max<std::int64_t>(state.range(0) / 10, 10);
+    std::int64_t added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (added == regrowth) {
+            shown.refill();
+            added = 0;
+        }
+        for (std::size_t i = 5; i < ray.size(); ++i)
+            shown.log.append(ray[i]);
+        ++added;
+        state.ResumeTiming();
+        shown.view.showLog(false);
+        shown.view.viewport()->repaint();
+    }
+    state.counters["lines"] = static_cast<double>(shown.view.lineCount());
+}
+
+// A paint pass that rebuilds the log of n rays (re-ticking "Show
+// calculations"): the view indexes the text again and lays out the screen.
+// The pass's own writing of the log is left out of the timing.
+void BM_LogWidget_Rebuild(benchmark::State& state)
+{
+    ShownLog shown(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.writeLog();
+        state.ResumeTiming();
+        shown.view.showLog(true);
+        shown.view.viewport()->repaint();
+    }
+    state.counters["lines"] = static_cast<double>(shown.view.lineCount());
+}
+
+// The same rebuild in the QPlainTextEdit the log had before: one
+// setPlainText, for comparison.
+void BM_LogWidget_MemoRebuild(benchmark::State& state)
 {
     const QString text = QString::fromStdString(logOf(state.range(0)));
     QPlainTextEdit memo;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    memo.setFont(font);
     memo.resize(337, 257);
     memo.show();
     for (auto _ : state) {
@@ -111,53 +209,15 @@ void BM_LogWidget_OneStep(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(memo.document()->blockCount());
 }
 
-// The usual click: the log of n rays extends the widget's log of n - 1 rays,
-// and only the new ray's lines are appended, as the window does.
-void BM_LogWidget_ClickTail(benchmark::State& state)
-{
-    const std::string before = logOf(state.range(0) - 1);
-    const std::string after = logOf(state.range(0));
-    const QString start = QString::fromStdString(before);
-    QPlainTextEdit memo;
-    memo.resize(337, 257);
-    memo.show();
-    for (auto _ : state) {
-        state.PauseTiming();
-        memo.setPlainText(start);
-        memo.viewport()->repaint();
-        state.ResumeTiming();
-        QTextCursor end(memo.document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(QString::fromUtf8(after.data() + before.size(), qsizetype(after.size() - before.size())));
-        memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
-        memo.viewport()->repaint();
-    }
-    state.counters["lines"] = static_cast<double>(memo.document()->blockCount());
-}
-
-void BM_LogWidget_LineByLine(benchmark::State& state)
-{
-    const QStringList lines = QString::fromStdString(logOf(state.range(0))).split('\n');
-    QPlainTextEdit memo;
-    memo.resize(337, 257);
-    memo.show();
-    for (auto _ : state) {
-        memo.clear();
-        for (const QString& line : lines)
-            memo.appendPlainText(line);
-        memo.viewport()->repaint();
-    }
-    state.counters["lines"] = static_cast<double>(memo.document()->blockCount());
-}
-
 }  // namespace
 
 BENCHMARK(BM_WindowClick)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowClick)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowClick)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogWidget_OneStep)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogWidget_ClickTail)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogWidget_LineByLine)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogWidget_Append)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogWidget_Rebuild)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogWidget_Rebuild)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogWidget_MemoRebuild)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include "AccessibleLogView.h"
+#include "LogView.h"
 #include "PaintBox.h"
 #include "StaticText.h"
 #include "TForm1.h"
@@ -32,6 +34,9 @@ QAccessibleInterface* accessibleControl(const QString& className, QObject* objec
     if (className == QLatin1String("StaticText"))
         if (auto* link = qobject_cast<StaticText*>(object))
             return new AccessibleLink(link);
+    if (className == QLatin1String("LogView"))
+        if (auto* log = qobject_cast<LogView*>(object))
+            return new AccessibleLogView(log);
     if (className == QLatin1String("PaintBox"))
         if (auto* drawing = qobject_cast<PaintBox*>(object))
             return new QAccessibleWidget(drawing, QAccessible::Graphic);

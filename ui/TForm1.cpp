@@ -11,15 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "AccessibleControls.h"
 #include "ColourPair.h"
 #include "ErrorReport.h"
+#include "LogView.h"
 #include "Memo.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
@@ -187,13 +185,12 @@ void TForm1::createControls(QWidget* clientArea)
     Verbose->setGeometry(352, 104, 201, 17);
     Verbose->setChecked(true);
 
-    Memo1 = new Memo(clientArea);
+    // Shows the window's log where it lies; Tab leaves it.
+    Memo1 = new LogView(log, clientArea);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(640, 288, 337, 257);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setTabChangesFocus(true);
 
     // The links and the labels take no focus; in the radio group only the
     // selected item is a tab stop.
@@ -342,48 +339,11 @@ void TForm1::report(const std::optional<mirror::Failure>& failure)
         Qt::QueuedConnection);
 }
 
-// Memo1 gets the log in one step: just the new tail when the log only
-// extends what Memo1 holds (the usual click), the whole text otherwise. While
-// the log has not been cleared since, it can only have grown at its end, and
-// the comparisons cost only the new lines.
-// Text typed into Memo1 stays until the log changes or is rebuilt. A paint
-// pass rebuilds the log line by line, and each line appended scrolls to the
-// end, so after a paint the end is shown even when the text came out the same.
-void TForm1::showLog(bool rebuilt)
-{
-    const std::string& text = log.text();
-    const bool grownOnly = log.generation() == memoGeneration && text.size() >= memoText.size();
-    const bool same = grownOnly ? text.size() == memoText.size() : text == memoText;
-    if (same && !rebuilt)
-        return;
-    QTextDocument* document = Memo1->document();
-    const bool intact = !document->isModified();
-    if (!same || !intact) {
-        // The undo history would keep every tail; setPlainText drops it anyway.
-        document->setUndoRedoEnabled(false);
-        const bool extends =
-            intact && text.size() > memoText.size() && (grownOnly || text.compare(0, memoText.size(), memoText) == 0);
-        if (extends) {
-            const std::string_view tail = std::string_view(text).substr(memoText.size());
-            QTextCursor end(document);
-            end.movePosition(QTextCursor::End);
-            end.insertText(QString::fromUtf8(tail.data(), qsizetype(tail.size())));
-            memoText += tail;
-        } else {
-            Memo1->setPlainText(QString::fromStdString(text));
-            memoText = text;
-        }
-        document->setUndoRedoEnabled(true);
-        document->setModified(false);
-    }
-    memoGeneration = log.generation();
-    QTextCursor cursor = Memo1->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    Memo1->setTextCursor(cursor);
-    Memo1->ensureCursorVisible();
-    QScrollBar* bar = Memo1->verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
+// Memo1 reads the log itself: a click's new lines cost only themselves, a
+// rebuilt log the lines on the screen. Text typed into Memo1 stays until the
+// log changes or is rebuilt; after a paint pass the end is shown even when
+// the text came out the same.
+void TForm1::showLog(bool rebuilt) { Memo1->showLog(rebuilt); }
 
 void TForm1::readDecimalSeparator()
 {

@@ -16,6 +16,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class LogView;
 class PaintBox;
 class RadioGroup;
 class SpinEdit;
@@ -54,7 +55,7 @@ public:
     StaticText* StaticText1 = nullptr;
     StaticText* StaticText2 = nullptr;
     QCheckBox* Verbose = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    LogView* Memo1 = nullptr;
 
     // The event handlers. Each takes the object that raised the event and
     // does not use it.
@@ -95,9 +96,5 @@ private:
     QScrollArea* scroller = nullptr;
     mirror::TextLog log;
     std::unique_ptr<mirror::MirrorSession> mirrorSession;
-    // The log text Memo1 was last given.
-    std::string memoText;
-    // The log's generation when Memo1 was last given its text.
-    std::uint64_t memoGeneration = 0;
     ErrorReporter errorReporter;
 };

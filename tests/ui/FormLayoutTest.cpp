@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "LogView.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
@@ -48,6 +49,8 @@ QString textOf(const QWidget* widget)
         return group->title();
     if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
         return memo->toPlainText();
+    if (auto* log = qobject_cast<const LogView*>(widget))
+        return log->toPlainText();
     if (auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
         return spin->text();
     return QString();
@@ -178,7 +181,7 @@ void FormLayoutTest::stackingOrder()
 void FormLayoutTest::initialStates()
 {
     TForm1 form;
-    QCOMPARE(form.Memo1->blockCount(), 1);
+    QCOMPARE(form.Memo1->lineCount(), std::size_t(1));
     QVERIFY(form.Memo1->toPlainText().isEmpty());
 
     QCOMPARE(form.SpinEdit1->Value(), 100);
@@ -194,12 +197,12 @@ void FormLayoutTest::initialStates()
     for (int i = 0; i < 13; ++i)
         QCOMPARE(form.Memo2->document()->findBlockByNumber(i).text(), descriptionLines[i]);
 
-    for (QPlainTextEdit* memo : {form.Memo1, form.Memo2}) {
-        QVERIFY(!memo->isReadOnly());
-        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Memo1 wraps, takes typing and passes Tab on by its nature (LogViewTest).
+    QVERIFY(!form.Memo2->isReadOnly());
+    QCOMPARE(form.Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(form.Memo2->tabChangesFocus());
+    for (QAbstractScrollArea* memo : std::initializer_list<QAbstractScrollArea*>{form.Memo1, form.Memo2})
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QVERIFY(memo->tabChangesFocus());
-    }
     QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(form.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }

@@ -7,9 +7,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextDocument>
 
 #include "Color.h"
+#include "LogView.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "ShownForm.h"
@@ -426,21 +426,17 @@ void FormWiringTest::logShowsEndAndAppendsTail()
     session.form.PaintBox1->update();
     QVERIFY(session.paintAfter(paints));
     QCOMPARE(session.form.Memo1->toPlainText(), before);
+    QCOMPARE(session.form.Memo1->lastChange(), LogLineIndex::Change::Rebuilt);
     QCOMPARE(bar->value(), bar->maximum());
 
-    // A new ray only extends the log: the memo receives the new lines alone.
-    QList<std::pair<int, int>> changes;  // removed, added
-    connect(session.form.Memo1->document(), &QTextDocument::contentsChange, this, [&](int, int removed, int added) {
-        changes.append({removed, added});
-    });
+    // A new ray only extends the log: the view indexes the new lines alone.
     paints = session.paints;
     session.clickRow(100);
     QVERIFY(session.paintAfter(paints));
-    QVERIFY(!changes.isEmpty());
-    for (const auto& [removed, added] : changes)
-        QCOMPARE(removed, 0);
-    QVERIFY(session.form.Memo1->toPlainText().startsWith(before));
-    QVERIFY(session.form.Memo1->toPlainText().endsWith(QStringLiteral("     100 pixels from the vertex")));
+    QCOMPARE(session.form.Memo1->lastChange(), LogLineIndex::Change::Extended);
+    const QString after = session.form.Memo1->toPlainText();
+    QVERIFY(after.startsWith(before + u'\n'));
+    QVERIFY(after.endsWith(QStringLiteral("     100 pixels from the vertex")));
     QCOMPARE(bar->value(), bar->maximum());
 }
 

@@ -4,6 +4,7 @@
 #include <QWindow>
 
 #include "Color.h"
+#include "LogView.h"
 #include "PaintBox.h"
 #include "ShownForm.h"
 #include "SpinEdit.h"

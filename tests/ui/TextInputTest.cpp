@@ -8,12 +8,15 @@
 #include <QTest>
 #include <memory>
 
+#include "LogView.h"
 #include "Memo.h"
+#include "ShownForm.h"
 #include "SpinEdit.h"
 #include "TForm1.h"
 
 // What the user pastes and types into the window's three text controls: the
-// two memos and the spin edit.
+// two memos and the spin edit. The log (Memo1) holds the window's log, so
+// the window is shown first and the caret is at the log's end.
 namespace {
 
 // The largest text the spin edit's line edit holds.
@@ -137,23 +140,29 @@ void TextInputTest::paste()
     QFETCH(int, offer);
     const Offer& content = offers()[offer];
 
-    TForm1 form;
-    form.setErrorReporter([](const QString&, const QString&) {});
-    auto* memo = form.findChild<QPlainTextEdit*>(control);
+    ShownForm session;
+    TForm1& form = session.form;
+    QWidget* target = form.findChild<QWidget*>(control);
+    auto* memo = qobject_cast<QPlainTextEdit*>(target);
+    auto* log = qobject_cast<LogView*>(target);
     QLineEdit* line = form.SpinEdit1->findChild<QLineEdit*>();
-    QVERIFY(memo || control == QStringLiteral("SpinEdit1"));
-    QWidget* target = memo ? static_cast<QWidget*>(memo) : form.SpinEdit1;
+    QVERIFY(target);
     QString before;
     if (memo) {
         memo->setPlainText(QStringLiteral("log "));
         memo->moveCursor(QTextCursor::End);
         before = memo->toPlainText();
+    } else if (log) {
+        QVERIFY(session.show());
+        before = log->toPlainText();
+        QVERIFY(!before.isEmpty());
     } else {
         form.SpinEdit1->setText(QStringLiteral("1"));
         before = form.SpinEdit1->text();
     }
     QApplication::clipboard()->setMimeData(content.make());
 
+    const QString& inserts = memo || log ? content.memoInserts : content.spinInserts;
     switch (Route(route)) {
     case Route::CtrlV:
         QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
@@ -163,10 +172,11 @@ void TextInputTest::paste()
         break;
     case Route::ContextMenu: {
         // The spin edit's menu is its line edit's, with the steps added.
-        std::unique_ptr<QMenu> menu(memo ? memo->createStandardContextMenu() : line->createStandardContextMenu());
+        std::unique_ptr<QMenu> menu(memo      ? memo->createStandardContextMenu()
+                                        : log ? log->createStandardContextMenu()
+                                              : line->createStandardContextMenu());
         QAction* paste = pasteAction(menu.get());
         QVERIFY(paste);
-        const QString& inserts = memo ? content.memoInserts : content.spinInserts;
         QCOMPARE(paste->isEnabled(), !inserts.isEmpty());
         paste->trigger();
         break;
@@ -174,9 +184,11 @@ void TextInputTest::paste()
     }
 
     if (memo)
-        QCOMPARE(memo->toPlainText(), before + content.memoInserts);
+        QCOMPARE(memo->toPlainText(), before + inserts);
+    else if (log)
+        QCOMPARE(log->toPlainText(), before + inserts);
     else
-        QCOMPARE(form.SpinEdit1->text(), before + content.spinInserts);
+        QCOMPARE(form.SpinEdit1->text(), before + inserts);
 }
 
 void TextInputTest::altKeysTypeNothing_data()
@@ -210,14 +222,19 @@ void TextInputTest::altKeysTypeNothing()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, typed);
 
-    TForm1 form;
-    form.setErrorReporter([](const QString&, const QString&) {});
-    auto* memo = form.findChild<QPlainTextEdit*>(control);
-    if (memo) {
+    ShownForm session;
+    TForm1& form = session.form;
+    if (auto* memo = form.findChild<QPlainTextEdit*>(control)) {
         memo->setPlainText(QStringLiteral("100"));
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key(key), modifiers);
         QCOMPARE(memo->toPlainText(), QStringLiteral("100") + typed);
+    } else if (auto* log = form.findChild<LogView*>(control)) {
+        QVERIFY(session.show());
+        const QString before = log->toPlainText();
+        QTest::keyClick(log, Qt::Key(key), modifiers);
+        // The first key that types goes to the editing Memo.
+        QCOMPARE(log->toPlainText(), before + typed);
     } else {
         QCOMPARE(form.SpinEdit1->text(), QStringLiteral("100"));
         QTest::keyClick(form.SpinEdit1, Qt::Key(key), modifiers);

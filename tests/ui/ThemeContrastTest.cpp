@@ -61,7 +61,7 @@ QRect textArea(const TForm1& form, QWidget* control)
     } else if (auto* spin = qobject_cast<SpinEdit*>(control)) {
         QLineEdit* line = spin->findChild<QLineEdit*>();
         area = QRect(line->mapTo(control, QPoint(0, 0)), line->size());
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    } else if (auto* memo = qobject_cast<QAbstractScrollArea*>(control)) {
         area = QRect(memo->viewport()->mapTo(control, QPoint(0, 0)), memo->viewport()->size());
         // The description's text ends above the link that lies over it.
         if (memo == form.Memo2)

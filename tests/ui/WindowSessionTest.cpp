@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "LogView.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "ScriptedSession.h"

@@ -1,0 +1,731 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "AccessibleControls.h"
+#include "DrawOptions.h"
+#include "LogView.h"
+#include "Memo.h"
+#include "MirrorScene.h"
+#include "RasterCanvas.h"
+#include "TextLog.h"
+
+// While not zero, allocations of at least this many bytes fail. In a
+// showLog only the line index grows by that much at once. Every plain form
+// of new and delete is replaced, so that all of them pair malloc with free.
+static std::size_t failingSize = 0;
+
+static void* allocate(std::size_t size)
+{
+    if (failingSize != 0 && size >= failingSize)
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+void* operator new(std::size_t size)
+{
+    if (void* block = allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+// The log view against a Memo (the QPlainTextEdit the log had before) with
+// the same text, side by side in one window as the form has them: what each
+// draws, where the mouse and the keys put the caret and the selection, what
+// goes to the clipboard; and what the view alone must do: follow the log,
+// hand typing to its Memo, tell a screen reader the log's text.
+namespace {
+
+const QString degree = QString(QChar(0xB0));
+
+QFont arial13()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    return font;
+}
+
+// The log of n rays with every option on, as the paint pass writes it.
+QStringList rayLog(int rays)
+{
+    mirror::RasterCanvas canvas(601, 409);
+    mirror::TextLog log;
+    mirror::MirrorScene scene(canvas, log);
+    scene.resetRays();
+    scene.DrawParabola(100, true);
+    for (int i = 0; i < rays; ++i)
+        scene.addRay(20 + (i * 37) % 370);
+    scene.paint(100, mirror::DrawOptions{});
+    return QString::fromStdString(log.text()).split(u'\n');
+}
+
+// Lines that wrap at the view's width: at spaces, and one without any.
+QStringList wrappingLines()
+{
+    return {QStringLiteral("Ray at y=154 intersects parabola at (585,154) and is reflected to the focus at "
+                           "(491,204) with slope -1.88, angle -61.9")
+                + degree,
+            QString(), QString(90, u'7'), QStringLiteral("short"),
+            QStringLiteral("     Crosses X axis at (491,204), 100 pixels from the vertex, after a long way")};
+}
+
+// The view and a Memo with the same text, in one window.
+class SideBySide {
+public:
+    explicit SideBySide(const QStringList& lines)
+    {
+        window.setFont(arial13());
+        window.resize(700, 300);
+        view = new LogView(log, &window);
+        view->setGeometry(10, 10, 337, 257);
+        memo = new Memo(&window);
+        memo->setGeometry(355, 10, 337, 257);
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo->setTabChangesFocus(true);
+        for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{view, memo}) {
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        // Where the focus is unless a test moves it: neither draws a caret.
+        elsewhere = new QLineEdit(&window);
+        elsewhere->setGeometry(10, 270, 100, 20);
+        for (const QString& line : lines)
+            log.append(line.toStdString());
+        window.show();
+        shown = QTest::qWaitForWindowExposed(&window);
+        elsewhere->setFocus();
+        view->showLog(true);
+        memo->setPlainText(QString::fromStdString(log.text()));
+        memoToEnd();
+    }
+
+    // What the window did with the Memo after each change of the log.
+    void memoToEnd()
+    {
+        QTextCursor cursor = memo->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        memo->setTextCursor(cursor);
+        memo->ensureCursorVisible();
+        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    }
+
+    // The caret's place and the other end of the selection, in each.
+    std::pair<int, int> viewSelection() const { return {int(view->anchorOffset()), int(view->caretOffset())}; }
+    std::pair<int, int> memoSelection() const { return {memo->textCursor().anchor(), memo->textCursor().position()}; }
+
+    void toTop()
+    {
+        view->verticalScrollBar()->setValue(0);
+        memo->verticalScrollBar()->setValue(0);
+    }
+
+    // The same selection in both, by UTF-16 offsets.
+    void select(int anchor, int caret)
+    {
+        view->select(anchor, caret);
+        QTextCursor cursor(memo->document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(caret, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+
+    static QImage pixels(QAbstractScrollArea* area) { return area->viewport()->grab().toImage(); }
+
+    mirror::TextLog log;
+    QWidget window;
+    LogView* view = nullptr;
+    Memo* memo = nullptr;
+    QLineEdit* elsewhere = nullptr;
+    bool shown = false;
+};
+
+}  // namespace
+
+class LogViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void drawsLikeAMemo_data();
+    void drawsLikeAMemo();
+    void keysMoveLikeAMemo_data();
+    void keysMoveLikeAMemo();
+    void mouseSelectsLikeAMemo_data();
+    void mouseSelectsLikeAMemo();
+    void wheelScrollsLikeAMemo();
+    void followsTheLog();
+    void copyPutsTheLogsText();
+    void typingGoesToAMemoUntilTheLogChanges();
+    void editingKeepsTheTabOrder();
+    void dropGoesIn();
+    void accessibleTextIsTheLog();
+    void outOfMemoryKeepsWhatWasIndexed();
+};
+
+// The window's interfaces, the view's among them.
+void LogViewTest::initTestCase() { QAccessible::installFactory(accessibleControl); }
+
+void LogViewTest::drawsLikeAMemo_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+
+    const QStringList rays = rayLog(6);
+    QTest::newRow("empty log") << QStringList() << true << 0 << 0;
+    QTest::newRow("one line") << QStringList({"Parabola opening left (with Y increasing downward)"}) << true << 0 << 0;
+    QTest::newRow("rays, end") << rays << true << 0 << 0;
+    QTest::newRow("rays, top") << rays << false << 0 << 0;
+    QTest::newRow("rays, top, selection over lines") << rays << false << 30 << 400;
+    QTest::newRow("rays, end, selection to the end") << rays << true << 2500 << int(rays.join(u'\n').size());
+    QTest::newRow("wrapping lines, top") << wrappingLines() << false << 0 << 0;
+    QTest::newRow("wrapping lines, selection across wraps") << wrappingLines() << false << 40 << 200;
+    QTest::newRow("wrapping lines, end") << wrappingLines() + rays << true << 0 << 0;
+}
+
+void LogViewTest::drawsLikeAMemo()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, atEnd);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+
+    SideBySide both(lines);
+    QVERIFY(both.shown);
+    if (!atEnd)
+        both.toTop();
+    if (selectionEnd > selectionStart) {
+        both.select(selectionStart, selectionEnd);
+        if (atEnd)
+            both.memoToEnd(), both.select(selectionStart, selectionEnd);
+    }
+    const QImage view = SideBySide::pixels(both.view);
+    const QImage memo = SideBySide::pixels(both.memo);
+    if (view != memo) {
+        view.save(QStringLiteral("/tmp/logview-view.png"));
+        memo.save(QStringLiteral("/tmp/logview-memo.png"));
+    }
+    QCOMPARE(view.size(), memo.size());
+    QVERIFY(view == memo);
+}
+
+void LogViewTest::keysMoveLikeAMemo_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("keys");
+
+    const QStringList wrapping = wrappingLines() + rayLog(3);
+    const QStringList rays = rayLog(8);
+    QTest::newRow("right") << wrapping << 0 << QStringList({"Right", "Right", "Right"});
+    QTest::newRow("left over a line end") << wrapping << 128 << QStringList({"Left", "Left"});
+    QTest::newRow("right over a line end") << wrapping << 125 << QStringList({"Right", "Right", "Right"});
+    QTest::newRow("down through wrapped rows") << wrapping << 10 << QStringList(8, "Down");
+    QTest::newRow("up through wrapped rows") << wrapping << 330 << QStringList(7, "Up");
+    QTest::newRow("up in the first row") << wrapping << 20 << QStringList({"Up"});
+    QTest::newRow("down in the last row") << rays << 20 << QStringList({"Ctrl+End", "Up", "Left", "Down", "Down"});
+    QTest::newRow("end and home of a wrapped row") << wrapping << 60 << QStringList({"End", "Down", "Home", "End"});
+    QTest::newRow("row end in the string of digits") << wrapping << 150 << QStringList({"End", "Down", "End"});
+    QTest::newRow("words right") << wrapping << 0 << QStringList(9, "Ctrl+Right");
+    QTest::newRow("words left over lines") << rays << 400 << QStringList(12, "Ctrl+Left");
+    QTest::newRow("shift selects, left collapses")
+        << wrapping << 30 << QStringList({"Shift+Down", "Shift+Right", "Shift+Right", "Left"});
+    QTest::newRow("shift selects, right collapses")
+        << wrapping << 30 << QStringList({"Shift+Up", "Shift+Left", "Right"});
+    QTest::newRow("start and end of the text")
+        << rays << 300 << QStringList({"Ctrl+End", "Ctrl+Home", "Shift+Ctrl+End"});
+    QTest::newRow("selection to the start") << rays << 300 << QStringList({"Shift+Ctrl+Home", "Shift+Down"});
+    QTest::newRow("page down") << rayLog(20) << 10 << QStringList({"PgDown"});
+    QTest::newRow("page down twice, page up") << rayLog(20) << 10 << QStringList({"PgDown", "PgDown", "PgUp"});
+    QTest::newRow("page up at the top") << rayLog(20) << 10 << QStringList({"PgUp"});
+    QTest::newRow("shift page down over wrapped lines")
+        << wrapping + rayLog(10) << 30 << QStringList({"Shift+PgDown", "Shift+PgDown", "Shift+PgUp"});
+    QTest::newRow("down past the bottom") << rayLog(6) << 0 << QStringList(24, "Down");
+    QTest::newRow("up past the top") << rayLog(6) << 0 << QStringList({"Ctrl+End", "PgUp", "PgUp", "Up", "Up"});
+    QTest::newRow("page down at the end") << rayLog(2) << 10 << QStringList({"Ctrl+End", "Up", "PgDown"});
+    QTest::newRow("unicode") << rays << 0
+                             << QStringList({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "End",
+                                             "Shift+Left", "Shift+Left", "Shift+Left"});
+}
+
+// Both start with the caret at the same place and get the same keys.
+void LogViewTest::keysMoveLikeAMemo()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, start);
+    QFETCH(QStringList, keys);
+
+    SideBySide both(lines);
+    QVERIFY(both.shown);
+    both.toTop();
+    both.select(start, start);
+    for (const QString& name : keys) {
+        const QKeyCombination key = QKeySequence::fromString(name)[0];
+        QVERIFY2(key.key() != Qt::Key_unknown && key.key() != Qt::Key(0), qPrintable(name));
+        for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{both.view, both.memo}) {
+            area->setFocus();
+            QTest::keyClick(area, key.key(), key.keyboardModifiers());
+        }
+        QCOMPARE(both.viewSelection(), both.memoSelection());
+    }
+    QVERIFY(!both.view->editor());
+    // Each scrolled to show the caret, to the same place, and draws it there
+    // while it has the focus.
+    both.view->setFocus();
+    QVERIFY(both.view->hasFocus());
+    const QImage view = SideBySide::pixels(both.view);
+    both.memo->setFocus();
+    QVERIFY(view == SideBySide::pixels(both.memo));
+}
+
+void LogViewTest::mouseSelectsLikeAMemo_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("atEnd");
+    // Clicks at the first point, the last held; then each point a drag (or,
+    // with Shift, a click) goes to.
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("selects");
+
+    const QStringList wrapping = wrappingLines() + rayLog(3);
+    const QStringList rays = rayLog(8);
+    QTest::newRow("click") << wrapping << false << 1 << QList<QPoint>({{40, 10}}) << false << false;
+    QTest::newRow("click right of a line") << wrapping << false << 1 << QList<QPoint>({{300, 40}}) << false << false;
+    QTest::newRow("click below the text")
+        << QStringList({"one", "two"}) << false << 1 << QList<QPoint>({{50, 200}}) << false << false;
+    QTest::newRow("drag within a row") << wrapping << false << 1 << QList<QPoint>({{20, 10}, {150, 12}}) << false
+                                       << true;
+    QTest::newRow("drag across wrapped rows")
+        << wrapping << false << 1 << QList<QPoint>({{100, 12}, {120, 30}, {60, 45}}) << false << true;
+    QTest::newRow("drag over several lines")
+        << rays << false << 1 << QList<QPoint>({{10, 5}, {200, 120}, {90, 180}}) << false << true;
+    QTest::newRow("drag upwards at the end")
+        << rays << true << 1 << QList<QPoint>({{200, 230}, {30, 60}}) << false << true;
+    QTest::newRow("shift click extends") << rays << false << 1 << QList<QPoint>({{30, 20}, {200, 100}, {10, 60}})
+                                         << true << true;
+    QTest::newRow("double click a word") << rays << false << 2 << QList<QPoint>({{70, 40}}) << false << true;
+    QTest::newRow("double click in a coordinate pair")
+        << rays << false << 2 << QList<QPoint>({{120, 25}}) << false << true;
+    QTest::newRow("double click beyond a line end")
+        << rays << false << 2 << QList<QPoint>({{320, 60}}) << false << false;
+    QTest::newRow("double click an empty line") << rays << false << 2 << QList<QPoint>({{40, 90}}) << false << false;
+    QTest::newRow("double click, drag by words")
+        << rays << false << 2 << QList<QPoint>({{70, 40}, {200, 60}}) << false << true;
+    QTest::newRow("double click, drag back by words")
+        << rays << false << 2 << QList<QPoint>({{150, 60}, {100, 60}, {20, 25}}) << false << true;
+    QTest::newRow("triple click selects the line")
+        << wrapping << false << 3 << QList<QPoint>({{70, 25}}) << false << true;
+    QTest::newRow("triple click, drag by lines")
+        << rays << false << 3 << QList<QPoint>({{70, 40}, {100, 140}, {30, 10}}) << false << true;
+}
+
+// Mouse events as the window system delivers them, sent straight to a
+// viewport: the same sequence for both.
+void sendMouse(QWidget* viewport, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(type, QPointF(point), viewport->mapToGlobal(QPointF(point)), button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// The same mouse input at the same viewport points: the caret, the
+// selection and what Ctrl+C copies come out the same.
+void LogViewTest::mouseSelectsLikeAMemo()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, atEnd);
+    QFETCH(int, clicks);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(bool, shift);
+    QFETCH(bool, selects);
+
+    SideBySide both(lines);
+    QVERIFY(both.shown);
+    if (!atEnd)
+        both.toTop();
+    const Qt::MouseButton left = Qt::LeftButton;
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{both.view, both.memo}) {
+        QWidget* viewport = area->viewport();
+        for (int i = 1; i <= clicks; ++i) {
+            sendMouse(viewport, i == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, points[0], left, left,
+                      {});
+            if (i < clicks)
+                sendMouse(viewport, QEvent::MouseButtonRelease, points[0], left, {}, {});
+        }
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            if (shift) {
+                sendMouse(viewport, QEvent::MouseButtonRelease, points[i - 1], left, {}, {});
+                sendMouse(viewport, QEvent::MouseButtonPress, points[i], left, left, Qt::ShiftModifier);
+            } else {
+                sendMouse(viewport, QEvent::MouseMove, points[i], Qt::NoButton, left, {});
+            }
+        }
+        sendMouse(viewport, QEvent::MouseButtonRelease, points.last(), left, {}, {});
+    }
+    QCOMPARE(both.viewSelection(), both.memoSelection());
+    QCOMPARE(!both.view->selectedText().isEmpty(), selects);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(both.view, Qt::Key_C, Qt::ControlModifier);
+    const QString viewCopy = QApplication::clipboard()->text();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(both.memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(viewCopy, QApplication::clipboard()->text());
+}
+
+void LogViewTest::wheelScrollsLikeAMemo()
+{
+    SideBySide both(rayLog(10));
+    QVERIFY(both.shown);
+    both.toTop();
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{both.view, both.memo}) {
+        const QPointF point(100, 100);
+        QWheelEvent wheel(point, area->viewport()->mapToGlobal(point), QPoint(), QPoint(0, -240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+    }
+    // Three lines a notch.
+    QCOMPARE(both.view->verticalScrollBar()->value(), 6);
+    QVERIFY(SideBySide::pixels(both.view) == SideBySide::pixels(both.memo));
+}
+
+// A log that grows costs its new lines and shows its end; one that is the
+// same stays where the user scrolled, unless a paint rebuilt it.
+void LogViewTest::followsTheLog()
+{
+    SideBySide both(rayLog(4));
+    QVERIFY(both.shown);
+    LogView& view = *both.view;
+    QScrollBar* bar = view.verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
+
+    bar->setValue(0);
+    view.showLog(false);
+    QCOMPARE(view.lastChange(), LogLineIndex::Change::None);
+    QCOMPARE(bar->value(), 0);
+
+    const QStringList more = rayLog(6).mid(rayLog(4).size());
+    for (const QString& line : more)
+        both.log.append(line.toStdString());
+    view.showLog(false);
+    QCOMPARE(view.lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(view.toPlainText(), QString::fromStdString(both.log.text()));
+    QCOMPARE(view.lineCount(), std::size_t(rayLog(6).size()));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(view.caretOffset(), view.characterCount());
+    const QRect last = view.characterRect(view.characterCount() - 1);
+    QVERIFY(view.viewport()->rect().contains(last));
+
+    // A paint rebuilds the same text: the end comes back into view.
+    bar->setValue(3);
+    const std::string text = both.log.text();
+    both.log.clear();
+    for (const QString& line : QString::fromStdString(text).split(u'\n'))
+        both.log.append(line.toStdString());
+    view.showLog(true);
+    QCOMPARE(view.lastChange(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(bar->value(), bar->maximum());
+    both.memo->setPlainText(QString::fromStdString(both.log.text()));
+    both.memoToEnd();
+    QVERIFY(SideBySide::pixels(both.view) == SideBySide::pixels(both.memo));
+
+    // A shorter log after a clear.
+    both.log.clear();
+    both.log.append("Parabola opening left (with Y increasing downward)");
+    view.showLog(true);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Parabola opening left (with Y increasing downward)"));
+    QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(view.lineCount(), std::size_t(1));
+}
+
+// The exact text, "°" and all, as plain text only.
+void LogViewTest::copyPutsTheLogsText()
+{
+    SideBySide both(rayLog(3));
+    QVERIFY(both.shown);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(both.view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(both.view, Qt::Key_C, Qt::ControlModifier);
+    const QString log = QString::fromStdString(both.log.text());
+    QVERIFY(log.contains(degree));
+    QCOMPARE(QApplication::clipboard()->text(), log);
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasHtml());
+
+    // The context menu's Copy and Select All do the same.
+    both.view->select(0, 0);
+    QApplication::clipboard()->clear();
+    std::unique_ptr<QMenu> menu(both.view->createStandardContextMenu());
+    const QList<QAction*> actions = menu->actions();
+    const auto named = [&](const char* name) {
+        const auto found = std::find_if(actions.begin(), actions.end(), [name](QAction* action) {
+            return action->objectName() == QLatin1String(name);
+        });
+        return found == actions.end() ? nullptr : *found;
+    };
+    QVERIFY(named("select-all") && named("edit-copy"));
+    QVERIFY(!named("edit-copy")->isEnabled());
+    named("select-all")->trigger();
+    std::unique_ptr<QMenu> second(both.view->createStandardContextMenu());
+    for (QAction* action : second->actions())
+        if (action->objectName() == QLatin1String("edit-copy")) {
+            QVERIFY(action->isEnabled());
+            action->trigger();
+        }
+    QCOMPARE(QApplication::clipboard()->text(), log);
+    QVERIFY(!both.view->editor());
+}
+
+// The first key that types hands the text to a Memo at the caret, which
+// then takes the typing like the Memo beside it; the next change of the
+// log takes it away again.
+void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
+{
+    SideBySide both(rayLog(3));
+    QVERIFY(both.shown);
+    const int topLine = 5;
+    both.view->verticalScrollBar()->setValue(topLine);
+    QTest::mouseClick(both.view->viewport(), Qt::LeftButton, {}, QPoint(60, 40));
+    QTextCursor cursor = both.memo->textCursor();
+    cursor.setPosition(int(both.view->caretOffset()));
+    both.memo->setTextCursor(cursor);
+    for (QWidget* target : {static_cast<QWidget*>(both.view), static_cast<QWidget*>(both.memo)}) {
+        QTest::keyClicks(target, QStringLiteral("xy") + degree);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    Memo* editor = both.view->editor();
+    QVERIFY(editor);
+    QVERIFY(editor->hasFocus());
+    // It shows the lines the view showed.
+    QCOMPARE(editor->cursorForPosition(QPoint(10, 2)).blockNumber(), topLine);
+    QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
+    QCOMPARE(both.view->caretOffset(), both.memo->textCursor().position());
+    QVERIFY(both.view->toPlainText() != QString::fromStdString(both.log.text()));
+    // The edited text takes the view's place on the screen.
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->geometry(), both.view->rect());
+
+    // Nothing changed in the log: the typing stays.
+    both.view->showLog(false);
+    QCOMPARE(both.view->editor(), editor);
+    QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
+
+    both.view->setFocus();
+    QVERIFY(editor->hasFocus());
+    both.log.append("     100 pixels from the vertex");
+    both.view->showLog(false);
+    QVERIFY(!both.view->editor());
+    QCOMPARE(both.view->toPlainText(), QString::fromStdString(both.log.text()));
+    QVERIFY(both.view->hasFocus());
+    QCOMPARE(both.view->caretOffset(), both.view->characterCount());
+
+    // Typed again, then the same log rebuilt by a paint.
+    QTest::keyClick(both.view, Qt::Key_Z);
+    QVERIFY(both.view->editor());
+    both.view->showLog(true);
+    QVERIFY(!both.view->editor());
+    QCOMPARE(both.view->toPlainText(), QString::fromStdString(both.log.text()));
+
+    // Keys that do not edit leave the view as it is.
+    for (const auto& [key, modifiers] :
+         std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Z, Qt::ControlModifier},
+                                                                          {Qt::Key_Y, Qt::ControlModifier},
+                                                                          {Qt::Key_F1, {}},
+                                                                          {Qt::Key_A, Qt::AltModifier},
+                                                                          {Qt::Key_X, Qt::ControlModifier},
+                                                                          {Qt::Key_Shift, {}}}) {
+        QTest::keyClick(both.view, key, modifiers);
+        QVERIFY(!both.view->editor());
+    }
+}
+
+// Tab leaves the view and its Memo alike; Backtab comes back to either.
+void LogViewTest::editingKeepsTheTabOrder()
+{
+    SideBySide both(rayLog(1));
+    QVERIFY(both.shown);
+    auto* after = new QLineEdit(&both.window);
+    after->setGeometry(200, 270, 100, 20);
+    after->show();
+    QWidget::setTabOrder(both.elsewhere, both.view);
+    QWidget::setTabOrder(both.view, after);
+    QWidget::setTabOrder(after, both.memo);
+
+    both.elsewhere->setFocus();
+    QTest::keyClick(both.elsewhere, Qt::Key_Tab);
+    QVERIFY(both.view->hasFocus());
+    QTest::keyClick(both.view, Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QVERIFY(both.view->hasFocus());
+
+    QTest::keyClick(both.view, Qt::Key_Q);
+    Memo* editor = both.view->editor();
+    QVERIFY(editor && editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QVERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Backtab);
+    QVERIFY(both.elsewhere->hasFocus());
+    QTest::keyClick(both.elsewhere, Qt::Key_Tab);
+    QVERIFY(editor->hasFocus());
+    QVERIFY(both.view->toPlainText().endsWith(u'q'));
+}
+
+// A drag that enters the widget and drops there, as Qt delivers one: the
+// drop only after an accepted entry. Whether it was dropped.
+bool dropOn(QWidget* viewport, QPoint point, const QMimeData& data)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+// A drop is an edit at the place dropped on, with the paste's rules.
+void LogViewTest::dropGoesIn()
+{
+    SideBySide both(rayLog(2));
+    QVERIFY(both.shown);
+    both.toTop();
+    const QPoint point(90, 25);
+    const qsizetype at = both.view->offsetAt(point);
+    const QString log = QString::fromStdString(both.log.text());
+
+    QMimeData html;
+    html.setHtml(QStringLiteral("<b>bold</b>"));
+    QVERIFY(!dropOn(both.view->viewport(), point, html));
+    QVERIFY(!both.view->editor());
+    QCOMPARE(both.view->toPlainText(), log);
+
+    QMimeData text;
+    text.setText(QStringLiteral("dropped ") + degree);
+    QVERIFY(dropOn(both.view->viewport(), point, text));
+    QVERIFY(both.view->editor());
+    QCOMPARE(both.view->toPlainText(), log.left(at) + QStringLiteral("dropped ") + degree + log.mid(at));
+}
+
+void LogViewTest::accessibleTextIsTheLog()
+{
+    SideBySide both(rayLog(3));
+    QVERIFY(both.shown);
+    both.toTop();
+    both.view->setAccessibleName(QStringLiteral("Calculation log"));
+    const QString log = QString::fromStdString(both.log.text());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(both.view);
+    QVERIFY(node);
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Calculation log"));
+    QVERIFY(node->state().editable && node->state().multiLine && node->state().focusable);
+    QAccessibleTextInterface* text = node->textInterface();
+    QVERIFY(text && node->editableTextInterface());
+    QCOMPARE(text->characterCount(), int(log.size()));
+    QCOMPARE(text->text(0, -1), log);
+    QCOMPARE(text->text(5, 31), log.mid(5, 26));
+    QCOMPARE(text->cursorPosition(), int(log.size()));
+
+    // A word and a line around an offset, the degree sign inside.
+    const int slope = int(log.indexOf(QStringLiteral("Slope is")));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(slope + 2, QAccessible::WordBoundary, &start, &end), QStringLiteral("Slope"));
+    QCOMPARE(std::pair(start, end), std::pair(slope, slope + 5));
+    const int lineStart = int(log.lastIndexOf(u'\n', slope)) + 1;
+    const int lineEnd = int(log.indexOf(u'\n', slope));
+    QCOMPARE(text->textAtOffset(slope, QAccessible::LineBoundary, &start, &end),
+             log.mid(lineStart, lineEnd + 1 - lineStart));
+    QVERIFY(text->textAtOffset(slope, QAccessible::LineBoundary, &start, &end).contains(degree));
+    QCOMPARE(std::pair(start, end), std::pair(lineStart, lineEnd + 1));
+
+    text->setSelection(0, 10, 60);
+    QCOMPARE(text->selectionCount(), 1);
+    QCOMPARE(both.view->selectedText(), log.mid(10, 50));
+    text->setCursorPosition(20);
+    QCOMPARE(both.view->caretOffset(), 20);
+    QCOMPARE(text->selectionCount(), 0);
+
+    const QRect character = text->characterRect(3);
+    QVERIFY(!character.isEmpty());
+    QCOMPARE(text->offsetAtPoint(character.center() - QPoint(character.width() / 4, 0)), 3);
+
+    // Text a screen reader inserts is an edit, read back through the view.
+    const int children = node->childCount();
+    node->editableTextInterface()->insertText(0, QStringLiteral("ab"));
+    QVERIFY(both.view->editor());
+    QCOMPARE(text->text(0, -1), QStringLiteral("ab") + log);
+    QCOMPARE(text->characterCount(), int(log.size()) + 2);
+    QCOMPARE(node->childCount(), children);
+    for (int i = 0; i < node->childCount(); ++i)
+        QVERIFY(node->child(i)->object() != both.view->editor());
+    both.view->showLog(true);
+    QCOMPARE(text->text(0, -1), log);
+}
+
+// A line index that cannot grow leaves the view on the lines indexed so far,
+// consistent; the exception reaches the caller, and the next showLog goes
+// on from there.
+void LogViewTest::outOfMemoryKeepsWhatWasIndexed()
+{
+    SideBySide both({});
+    QVERIFY(both.shown);
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("line %1 ").arg(i) + degree;
+    for (const QString& line : lines)
+        both.log.append(line.toStdString());
+
+    // 32 lines a mark, 16 bytes a mark: the index's growth beyond 2,048
+    // marks asks for 64 KiB.
+    failingSize = 64 * 1024;
+    bool thrown = false;
+    try {
+        both.view->showLog(false);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    failingSize = 0;
+    QVERIFY(thrown);
+    const qsizetype indexed = 2048 * 32;
+    QCOMPARE(both.view->lineCount(), std::size_t(indexed));
+    QCOMPARE(both.view->toPlainText(), lines.mid(0, indexed).join(u'\n'));
+    QCOMPARE(both.view->verticalScrollBar()->value(), both.view->verticalScrollBar()->maximum());
+    QCOMPARE(both.view->caretOffset(), both.view->characterCount());
+    QVERIFY(!SideBySide::pixels(both.view).isNull());
+
+    both.view->showLog(false);
+    QCOMPARE(both.view->lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(both.view->lineCount(), std::size_t(lines.size()));
+    QCOMPARE(both.view->toPlainText(), lines.join(u'\n'));
+}
+
+QTEST_MAIN(LogViewTest)
+#include "LogViewTest.moc"
