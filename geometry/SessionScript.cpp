@@ -50,17 +50,27 @@ struct Parsed {
 
 Parsed bad(std::string what) { return {std::nullopt, std::move(what)}; }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal plus a
+// temporary string at -O3.
+std::string quoted(std::string_view word)
+{
+    std::string text = "\"";
+    text.append(word);
+    text += '"';
+    return text;
+}
+
 Parsed switchEvent(Kind kind, const std::vector<std::string_view>& w, std::string_view no, std::string_view yes)
 {
     if (w.size() == 2 && (w[1] == no || w[1] == yes))
         return {event(kind, w[1] == yes ? 1 : 0), {}};
-    return bad("\"" + std::string(w[0]) + "\" takes " + std::string(no) + " or " + std::string(yes));
+    return bad(quoted(w[0]) + " takes " + std::string(no) + " or " + std::string(yes));
 }
 
 Parsed plainEvent(Kind kind, const std::vector<std::string_view>& w)
 {
     if (w.size() != 1)
-        return bad("\"" + std::string(w[0]) + "\" takes nothing after it");
+        return bad(quoted(w[0]) + " takes nothing after it");
     return {event(kind), {}};
 }
 
