@@ -1,5 +1,8 @@
 #include "TextLog.h"
 
+#include <algorithm>
+#include <new>
+
 namespace mirror {
 
 void TextLog::clear()
@@ -11,10 +14,30 @@ void TextLog::clear()
 
 void TextLog::append(std::string_view line)
 {
-    if (lines > 0)
+    const std::size_t separator = lines > 0 ? 1 : 0;
+    reserve(separator + line.size());
+    if (separator)
         contents.push_back('\n');
     contents.append(line);
     ++lines;
+}
+
+// The text grows by doubling, so that a long log costs linear time; when
+// the doubled size finds no memory, by exactly what is asked. (A string's
+// own reserve would double again: the exact room is a new string's.)
+void TextLog::reserve(std::size_t bytes)
+{
+    const std::size_t needed = contents.size() + bytes;
+    if (needed <= contents.capacity())
+        return;
+    try {
+        contents.reserve(std::max(needed, 2 * contents.capacity()));
+    } catch (const std::bad_alloc&) {
+        std::string exact;
+        exact.reserve(needed);
+        exact = contents;
+        contents.swap(exact);
+    }
 }
 
 std::string_view TextLog::line(std::size_t i) const

@@ -15,6 +15,7 @@ class TextLog final : public Log {
 public:
     void clear() override;
     void append(std::string_view line) override;
+    void reserve(std::size_t bytes) override;
 
     const std::string& text() const { return contents; }
     // Counts the clears: while it stays the same, the text only grows at its

@@ -29,7 +29,7 @@ TEST(Failure, ReportTextFromTheMessage)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Failure::fromMessage(c.message).text, c.text) << '"' << c.message << '"';
+        EXPECT_EQ(Failure::fromMessage(c.message).text(), c.text) << '"' << c.message << '"';
 }
 
 }  // namespace

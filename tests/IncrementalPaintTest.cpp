@@ -30,7 +30,7 @@ struct Drawing {
         if (event.kind == Kind::Paint && fullPasses)
             session.drawingLost();
         if (auto failure = applyScriptEvent(session, event))
-            reports.push_back(failure->text);
+            reports.emplace_back(failure->text());
     }
 
     bool fullPasses;
