@@ -87,7 +87,10 @@ private:
     void connectEvents();
     void run(Handler handler, QObject* sender);
     void runPaint();
+    template <typename Work> void guard(Work work);
     void report(const std::optional<mirror::Failure>& failure);
+    void showReport(const mirror::Failure& failure);
+    void updateLog(bool rebuilt);
     void showLog(bool rebuilt);
     void readDecimalSeparator();
     mirror::DrawOptions drawOptions() const;
@@ -100,4 +103,13 @@ private:
     // The log's generation when Memo1 was last given its text.
     std::uint64_t memoGeneration = 0;
     ErrorReporter errorReporter;
+    // Made before they are needed, so that reporting a shortage of memory
+    // takes none for them.
+    QString reportCaption;
+    QString outOfMemoryText;
+    // A report of a shortage of memory waits or is open.
+    bool outOfMemoryReported = false;
+    // The size of the log that updateLog() last had shown.
+    std::size_t shownLogSize = 0;
+    static constexpr std::size_t memoBytesPerLogByte = 8;
 };
