@@ -29,6 +29,9 @@ std::optional<Failure> Failure::fromCurrentException() noexcept
         } catch (const std::system_error& error) {
             return fromMessage(error.what(), Kind::system);
         }
+    } catch (const std::bad_array_new_length& error) {
+        // An array size that went wrong, not a shortage.
+        internalError(error.what());
     } catch (const std::bad_alloc&) {
         // Also the copy of a message above that found no memory.
         return outOfMemory();

@@ -28,8 +28,8 @@ public:
 
     // Called inside a catch block: the failure that the exception being
     // handled reports. A mirror::FloatError is a floating-point fault,
-    // std::bad_alloc a shortage of memory, std::system_error a system
-    // fault. Anything else is a programming error: it goes to standard error
+    // std::bad_alloc (but not std::bad_array_new_length) a shortage of
+    // memory, std::system_error a system fault. Anything else is a programming error: it goes to standard error
     // as "tovanel: internal error: <what>" and ends the program in a debug
     // build (NDEBUG not defined); in a release build the event ends there,
     // nothing is reported and the program goes on.
