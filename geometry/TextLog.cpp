@@ -23,21 +23,29 @@ void TextLog::append(std::string_view line)
 }
 
 // The text grows by doubling, so that a long log costs linear time; when
-// the doubled size finds no memory, by exactly what is asked. (A string's
-// own reserve would double again: the exact room is a new string's.)
+// the doubled size finds no memory, by exactly what is asked.
 void TextLog::reserve(std::size_t bytes)
 {
     const std::size_t needed = contents.size() + bytes;
     if (needed <= contents.capacity())
         return;
     try {
-        contents.reserve(std::max(needed, 2 * contents.capacity()));
+        grow(std::max(needed, 2 * contents.capacity()));
     } catch (const std::bad_alloc&) {
-        std::string exact;
-        exact.reserve(needed);
-        exact = contents;
-        contents.swap(exact);
+        grow(needed);
     }
+}
+
+// A string's own reserve would double again: the exact room is a new
+// string's.
+void TextLog::grow(std::size_t capacity)
+{
+    if (growthCheck)
+        growthCheck(capacity);
+    std::string larger;
+    larger.reserve(capacity);
+    larger = contents;
+    contents.swap(larger);
 }
 
 std::string_view TextLog::line(std::size_t i) const

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MirrorSession.h"
 #include "RasterCanvas.h"
@@ -230,6 +231,36 @@ TEST(OutOfMemory, ClickStoresNoRay)
     ASSERT_FALSE(reference.session.click(330));
     ASSERT_FALSE(reference.session.paint());
     EXPECT_EQ(w.log.text.text(), reference.log.text.text());
+}
+
+// The log asks before it takes new storage, and only then; a refusal fails
+// the append and leaves the log as it was.
+TEST(OutOfMemory, LogGrowsOnlyWhenItsCheckAllows)
+{
+    TextLog log;
+    std::vector<std::size_t> asked;
+    bool refuse = false;
+    log.setGrowthCheck([&](std::size_t bytes) {
+        asked.push_back(bytes);
+        if (refuse)
+            throw std::bad_alloc();
+    });
+    log.reserve(100);
+    ASSERT_EQ(asked, std::vector<std::size_t>{100});
+    log.append(std::string(60, 'a'));
+    log.append(std::string(30, 'b'));
+    EXPECT_EQ(asked.size(), 1u) << "asked while the reserved room lasted";
+    refuse = true;
+    const std::string before = log.text();
+    EXPECT_THROW(log.append(std::string(40, 'c')), std::bad_alloc);
+    EXPECT_EQ(log.text(), before);
+    EXPECT_EQ(log.lineCount(), 2u);
+    // The doubled storage, then exactly the room the line needs.
+    const std::vector<std::size_t> refused(asked.begin() + 1, asked.end());
+    EXPECT_EQ(refused, (std::vector<std::size_t>{2 * log.text().capacity(), before.size() + 41}));
+    refuse = false;
+    log.append(std::string(40, 'c'));
+    EXPECT_EQ(log.text(), before + '\n' + std::string(40, 'c'));
 }
 
 // Any other exception from the log is a programming error: the paint ends

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AccessibleControls.h"
 #include "ColourPair.h"
@@ -103,6 +104,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     QAccessible::installFactory(accessibleControl);
     createControls(clientArea);
     nameControls();
+    // The log grows only while Qt keeps its headroom after it; otherwise the
+    // click or the paint that needed the room fails for want of memory.
+    log.setGrowthCheck([](std::size_t bytes) { MemoryHeadroom::require(bytes); });
     mirrorSession = std::make_unique<mirror::MirrorSession>(PaintBox1->canvas(), log, [this] { PaintBox1->update(); });
     readDecimalSeparator();
     errorReporter = [this](const QString& caption, const QString& text) { ErrorReport::show(this, caption, text); };
@@ -274,12 +278,14 @@ void TForm1::FormActivate(QObject*)
 void TForm1::CreateBtnClick(QObject*) { report(mirrorSession->newParabola()); }
 
 // The row is the cursor's when the click is handled, not the button event's.
-// A ray is added only while Qt keeps its headroom, also after the log's next
-// growth, which may take as much again as the log holds.
+// A ray is added only while Qt keeps its headroom once Memo1 shows it, with
+// the log not shown yet and the rays clicked since the last paint.
 void TForm1::PaintBox1Click(QObject*)
 {
     const std::int32_t y = PaintBox1->cursorPixel().y();
-    MemoryHeadroom::require(log.text().capacity());
+    const std::size_t unshown = log.text().size() > shownLogSize ? log.text().size() - shownLogSize : 0;
+    const auto unpainted = static_cast<std::size_t>(std::max(scene().rays().count() - paintedRays, 0));
+    MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * rayLogBytes));
     report(mirrorSession->click(y));
 }
 
@@ -349,15 +355,16 @@ void TForm1::run(Handler handler, QObject* sender)
 void TForm1::runPaint()
 {
     guard([this] { PaintBox1Paint(PaintBox1); });
+    paintedRays = scene().rays().count();
     guard([this] { updateLog(true); });
     guard([this] { updateDrawingName(); });
 }
 
 // The report waits for the event loop, so that no modal loop runs inside the
 // handler, least of all inside a paint event. Without the memory to queue or
-// show it, the report goes to standard error.
-// While the report of a shortage of memory waits or is open, another one,
-// from the clicks that came with the first, adds nothing.
+// show it, the report goes to standard error. While the report of a shortage
+// of memory waits or is open, another one (from the clicks that came with
+// the first) adds nothing.
 void TForm1::report(const std::optional<mirror::Failure>& failure)
 {
     if (!failure)

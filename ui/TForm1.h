@@ -33,7 +33,8 @@ class StaticText;
 //   log, the box shows the canvas.
 //
 // A failure that the session returns is reported once the handler has
-// returned.
+// returned. No exception leaves a handler: what one throws is reported by
+// the core's rule (mirror::Failure), once until the user acts.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -109,7 +110,11 @@ private:
     QString outOfMemoryText;
     // A report of a shortage of memory waits or is open.
     bool outOfMemoryReported = false;
-    // The size of the log that updateLog() last had shown.
+    // The size of the log that updateLog() last had shown, and the rays of
+    // the last paint.
     std::size_t shownLogSize = 0;
+    std::int32_t paintedRays = 0;
     static constexpr std::size_t memoBytesPerLogByte = 8;
+    // A ray's lines in the log take under 1 KB.
+    static constexpr std::size_t rayLogBytes = 1024;
 };

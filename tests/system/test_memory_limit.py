@@ -102,17 +102,25 @@ def test_clicks_past_the_memory_are_refused_with_one_report(launch):
     assert focal == FOCAL and 0 < rays < n * size, f"{rays} rays drawn after {n * size} clicks"
     print(f"{rays} rays of {n * size} clicks, from {start // MB} MB at start-up to {t.address_space() // MB} MB")
 
-    # Still short of memory: the next click is refused the same way.
+    # The window answers the next click: short of memory it is refused the
+    # same way, or, with what the box took free again, it adds its ray.
+    rows = [row(i // size) for i in range(rays)]
     burst(t, n, 1)
-    t.expect_report("a click after the report", OUT_OF_MEMORY)
-    t.expect_quiet("the second report closed")
-    assert t.drawing_name() == (FOCAL, rays), "a refused click added a ray"
+    t.wait(lambda: t.boxes() or t.drawing_name()[1] != rays,
+           what=lambda: f"a click after the report: a box or a ray (drawn: {t.drawing_name()})")
+    if t.boxes():
+        t.expect_report("a click after the report", OUT_OF_MEMORY)
+        assert t.drawing_name() == (FOCAL, rays), "a refused click added a ray"
+    else:
+        rows.append(row(n))
+        t.wait_drawn(rays=len(rows), what="a click after the report")
+    t.expect_quiet("a click after the report")
 
-    # With the memory back a click adds its ray, and the log has the rays
-    # added before the refusal as a full pass writes them.
+    # With the memory back a click adds its ray, and the log has every ray
+    # added before as a full pass writes them.
     t.limit_address_space(None)
     burst(t, n + 1, 1)
-    t.wait_drawn(rays=rays + 1, what="a click with the memory back")
-    rows = [row(i // size) for i in range(rays)] + [row(n + 1)]
+    rows.append(row(n + 1))
+    t.wait_drawn(rays=len(rows), what="a click with the memory back")
     expect_log_of(t, rows, "a click with the memory back")
     t.expect_quiet("a ray added with the memory back")
