@@ -211,8 +211,8 @@ void CheckedSession::expectOptions(const DrawOptions& expected, const char* what
 // window's full stop.
 void CheckedSession::expectReport(const std::optional<Failure>& failure, bool failed, const char* what)
 {
-    if (failure && failure->text != Failure::fromMessage(zeroDivide).text)
-        fail("%s reported \"%s\"", what, failure->text.c_str());
+    if (failure && failure->text() != Failure::fromMessage(zeroDivide).text())
+        fail("%s reported \"%s\"", what, failure->c_str());
     if (failure.has_value() != failed)
         fail("%s %s, and %s reported", what, failed ? "failed" : "completed",
              failure ? "a failure was" : "nothing was");

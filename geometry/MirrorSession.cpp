@@ -1,6 +1,6 @@
 #include "MirrorSession.h"
 
-#include <exception>
+#include <cstddef>
 #include <utility>
 
 #include "BlankCanvas.h"
@@ -70,14 +70,23 @@ void MirrorSession::setDecimalSymbol(std::string_view symbol)
 }
 
 // An error ends the step where it occurred; the work done before it stays.
+// Which errors are reported, and how, is Failure's rule.
 template <typename Step> std::optional<Failure> MirrorSession::guarded(Step step)
 {
     try {
         step();
-    } catch (const std::exception& error) {
-        return Failure::fromMessage(error.what());
+    } catch (...) {
+        return Failure::fromCurrentException();
     }
     return std::nullopt;
+}
+
+std::optional<Failure> MirrorSession::reportOnce(std::optional<Failure> failure)
+{
+    if (!failure || paintFailureReported)
+        return std::nullopt;
+    paintFailureReported = true;
+    return failure;
 }
 
 void MirrorSession::repaint()
@@ -100,12 +109,27 @@ std::optional<Failure> MirrorSession::activate()
     });
 }
 
+namespace {
+
+// A ray's lines in the log take under 1 KB: 21 lines at most, of fixed
+// text, 32-bit integers and numbers with one or two decimals.
+constexpr std::size_t rayLogRoom = 2048;
+
+}  // namespace
+
+// The room in the log for the lines of this ray and of those stored since the
+// last completed paint comes first, and the repaint is asked for before the
+// ray is stored: a click that finds no memory stores no ray, and the paint
+// after the clicks that stored theirs needs no memory for their lines.
 std::optional<Failure> MirrorSession::click(std::int32_t y)
 {
-    return guarded([this, y] {
-        mirrorScene.addRay(y);
+    return reportOnce(guarded([this, y] {
+        const std::int32_t rays = mirrorScene.rays().count();
+        const std::int32_t unpainted = kept ? rays - kept->rays : 0;
+        log.reserve((static_cast<std::size_t>(unpainted) + 1) * rayLogRoom);
         repaint();
-    });
+        mirrorScene.addRay(y);
+    }));
 }
 
 std::optional<Failure> MirrorSession::newParabola()

@@ -26,7 +26,9 @@ namespace mirror {
 //
 // An event that fails returns the Failure the front end shows; what it did
 // before the fault stays done. A paint that fails fails again at every
-// repaint, so it is reported once, until the user acts (userActed()).
+// repaint, so it is reported once, until the user acts (userActed()); so is
+// a click that finds no memory, which stores no ray. An exception that
+// Failure does not report (a programming error) ends the event unreported.
 class MirrorSession {
 public:
     // requestRepaint marks the drawing as invalid; the front end answers with
@@ -61,7 +63,8 @@ public:
     bool activated() const { return isActive; }
 
     // A click on row y stores the mirror point computed with the model of
-    // the last drawing.
+    // the last drawing. Without memory for it and its log lines it stores
+    // nothing.
     std::optional<Failure> click(std::int32_t y);
 
     // "New Parabola": an empty log and ray list, and a repaint.
@@ -73,6 +76,10 @@ public:
     // A mouse or key press in the window: a failing paint is worth reporting
     // again.
     void userActed() { paintFailureReported = false; }
+
+    // A failure of the front end's own work for an event (showing the log,
+    // say): reported like a failing paint, once until the user acts.
+    std::optional<Failure> reportOnce(std::optional<Failure> failure);
 
     // The canvas lost its picture (it was resized or cleared): the next paint
     // draws everything.

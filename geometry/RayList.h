@@ -17,7 +17,7 @@ public:
 
     void reset();  // storage of exactly 10 points, no rays
     void clear();  // no rays, storage kept
-    void append(Point point);  // grows by 10 when full
+    void append(Point point);  // grows by 10 when full; all or nothing
 
     std::int32_t count() const { return rayCount; }
     std::size_t capacity() const { return rayPoints.size(); }

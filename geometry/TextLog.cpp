@@ -1,5 +1,7 @@
 #include "TextLog.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
 namespace mirror {
@@ -13,7 +15,9 @@ void TextLog::clear()
 
 void TextLog::append(std::string_view line)
 {
-    if (lines > 0)
+    const std::size_t separator = lines > 0 ? 1 : 0;
+    reserve(separator + line.size());
+    if (separator)
         contents.push_back('\n');
     contents.append(line);
     ++lines;
@@ -31,6 +35,32 @@ void TextLog::restoreText(Text text)
     contents = std::move(text.bytes);
     lines = text.lines;
     ++clears;
+}
+
+// The text grows by doubling, so that a long log costs linear time; when
+// the doubled size finds no memory, by exactly what is asked.
+void TextLog::reserve(std::size_t bytes)
+{
+    const std::size_t needed = contents.size() + bytes;
+    if (needed <= contents.capacity())
+        return;
+    try {
+        grow(std::max(needed, 2 * contents.capacity()));
+    } catch (const std::bad_alloc&) {
+        grow(needed);
+    }
+}
+
+// A string's own reserve would double again: the exact room is a new
+// string's.
+void TextLog::grow(std::size_t capacity)
+{
+    if (growthCheck)
+        growthCheck(capacity);
+    std::string larger;
+    larger.reserve(capacity);
+    larger = contents;
+    contents.swap(larger);
 }
 
 std::string_view TextLog::line(std::size_t i) const

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Log.h"
 
@@ -21,6 +23,13 @@ public:
 
     void clear() override;
     void append(std::string_view line) override;
+    void reserve(std::size_t bytes) override;
+
+    // Asked before the text takes new storage, with its size in bytes; it may
+    // throw std::bad_alloc to refuse it, which then fails the append or
+    // reserve that needed it. (The window keeps memory free for its toolkit
+    // this way.)
+    void setGrowthCheck(std::function<void(std::size_t bytes)> check) { growthCheck = std::move(check); }
 
     // For a caller that sets the text aside while the log shows another and
     // later gives it back: the storage moves, nothing is copied. Both count
@@ -38,6 +47,9 @@ public:
     std::string_view line(std::size_t i) const;
 
 private:
+    void grow(std::size_t capacity);
+
+    std::function<void(std::size_t)> growthCheck;
     std::string contents;
     std::size_t lines = 0;
     std::uint64_t clears = 0;

@@ -58,10 +58,7 @@ std::string logText(const TextLog& log)
 
 }  // namespace
 
-void RenderProgram::complain(const std::string& message)
-{
-    err << programName << ": " << message << '\n' << std::flush;
-}
+void RenderProgram::complain(std::string_view message) { err << programName << ": " << message << '\n' << std::flush; }
 
 bool RenderProgram::writeOutput(const std::string& name, const std::string& contents)
 {
@@ -115,7 +112,7 @@ int RenderProgram::run(const std::vector<std::string>& arguments)
     }
 
     for (const Failure& failure : session.reports())
-        complain(failure.text);
+        complain(failure.text());
 
     // Each output is made and written on its own, so that one that fails
     // leaves the others written.

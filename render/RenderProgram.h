@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirror {
@@ -19,7 +20,7 @@ public:
     int run(const std::vector<std::string>& arguments);
 
 private:
-    void complain(const std::string& message);
+    void complain(std::string_view message);
     bool writeOutput(const std::string& name, const std::string& contents);
 
     std::ostream& out;

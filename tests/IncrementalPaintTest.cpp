@@ -33,7 +33,7 @@ struct Drawing {
         if (event.kind == Kind::Paint && fullPasses)
             session.drawingLost();
         if (auto failure = applyScriptEvent(session, event))
-            reports.push_back(failure->text);
+            reports.emplace_back(failure->text());
     }
 
     bool fullPasses;
@@ -326,6 +326,7 @@ namespace {
 struct LineLog final : Log {
     void clear() override { lines.clear(); }
     void append(std::string_view line) override { lines.emplace_back(line); }
+    void reserve(std::size_t) override { }
     std::vector<std::string> lines;
 };
 

@@ -48,7 +48,7 @@ TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
         EXPECT_EQ(log, readFile(sessionsDir() / (name + ".log")));
         std::string reports;
         for (const Failure& failure : run.reports())
-            reports += failure.text + '\n';
+            reports += std::string(failure.text()) + '\n';
         EXPECT_EQ(reports, readFile(sessionsDir() / (name + ".reports")));
     }
     EXPECT_GT(scripts, 0) << "no session scripts in " << sessionsDir();

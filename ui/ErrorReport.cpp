@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
 
 QString ErrorReport::applicationTitle(const QString& executablePath)
 {
@@ -16,4 +17,12 @@ void ErrorReport::show(QWidget* parent, const QString& caption, const QString& t
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void ErrorReport::toStandardError(std::string_view text) noexcept
+{
+    std::fputs("tovanel: ", stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }

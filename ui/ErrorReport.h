@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 class QWidget;
 
@@ -13,4 +14,8 @@ public:
 
     // A modal box with a stop icon and one OK button.
     static void show(QWidget* parent, const QString& caption, const QString& text);
+
+    // The report where no box can be had: "tovanel: <text>" on standard
+    // error. Needs no memory.
+    static void toStandardError(std::string_view text) noexcept;
 };

@@ -58,13 +58,19 @@ bool PaintBox::eventFilter(QObject* watched, QEvent* event)
 
 void PaintBox::paintEvent(QPaintEvent*)
 {
-    surface.setBrushColor(mirror::clWhite);
-    emit paint();
-    // At a device pixel ratio above 1 the painter scales the image; without
-    // smoothing every canvas pixel becomes a sharp block of one colour.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), image());
+    try {
+        surface.setBrushColor(mirror::clWhite);
+        emit paint();
+        // At a device pixel ratio above 1 the painter scales the image;
+        // without smoothing every canvas pixel becomes a sharp block of one
+        // colour.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(rect(), image());
+    } catch (...) {
+        if (const std::optional<mirror::Failure> failure = mirror::Failure::fromCurrentException())
+            emit paintFailed(*failure);
+    }
 }
 
 // The box's pixel under the cursor. QCursor::pos() has whole

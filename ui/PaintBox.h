@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ClickTracker.h"
+#include "Failure.h"
 #include "RasterCanvas.h"
 
 // The drawing area: a widget that shows a RasterCanvas 1:1. The canvas, with
@@ -15,7 +16,8 @@
 //
 // Every paint event resets the brush to the box's colour, emits paint() so
 // that its handler draws the whole picture into canvas(), and then puts the
-// canvas on the screen, clipped to the region Qt asks for.
+// canvas on the screen, clipped to the region Qt asks for. An exception ends
+// the paint event there and is handed on as paintFailed().
 //
 // Qt shows an uncovered or restored window from its backing store without
 // painting it again. The box asks for a paint itself whenever the window
@@ -42,6 +44,9 @@ signals:
     void clicked();
     // Emitted inside paintEvent, before the canvas is shown.
     void paint();
+    // A paint event that ended on an exception (its handler's own, or Qt's
+    // allocation for showing the canvas), with the report Failure gives it.
+    void paintFailed(const mirror::Failure& failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,12 +13,14 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AccessibleControls.h"
 #include "ColourPair.h"
 #include "ErrorReport.h"
 #include "LogView.h"
 #include "Memo.h"
+#include "MemoryHeadroom.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
@@ -100,9 +102,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     QAccessible::installFactory(accessibleControl);
     createControls(clientArea);
     nameControls();
+    // The log grows only while Qt keeps its headroom after it; otherwise the
+    // click or the paint that needed the room fails for want of memory.
+    log.setGrowthCheck([](std::size_t bytes) { MemoryHeadroom::require(bytes); });
     mirrorSession = std::make_unique<mirror::MirrorSession>(PaintBox1->canvas(), log, [this] { PaintBox1->update(); });
     readDecimalSeparator();
     errorReporter = [this](const QString& caption, const QString& text) { ErrorReport::show(this, caption, text); };
+    reportCaption = ErrorReport::applicationTitle(QCoreApplication::applicationFilePath());
+    const std::string_view outOfMemory = mirror::Failure::outOfMemoryText;
+    outOfMemoryText = QString::fromUtf8(outOfMemory.data(), qsizetype(outOfMemory.size()));
     connectEvents();
     qApp->installEventFilter(this);
 }
@@ -246,6 +254,8 @@ void TForm1::connectEvents()
 {
     connect(PaintBox1, &PaintBox::clicked, this, [this] { run(&TForm1::PaintBox1Click, PaintBox1); });
     connect(PaintBox1, &PaintBox::paint, this, &TForm1::runPaint);
+    connect(PaintBox1, &PaintBox::paintFailed, this,
+            [this](const mirror::Failure& failure) { report(mirrorSession->reportOnce(failure)); });
     connect(CreateBtn, &QPushButton::clicked, this, [this] { run(&TForm1::CreateBtnClick, CreateBtn); });
     connect(ShowLinesGrp, &RadioGroup::clicked, this, [this] { run(&TForm1::Redraw, ShowLinesGrp); });
     connect(TangentBox, &QCheckBox::toggled, this, [this] { run(&TForm1::Redraw, TangentBox); });
@@ -265,7 +275,16 @@ void TForm1::FormActivate(QObject*)
 void TForm1::CreateBtnClick(QObject*) { report(mirrorSession->newParabola()); }
 
 // The row is the cursor's when the click is handled, not the button event's.
-void TForm1::PaintBox1Click(QObject*) { report(mirrorSession->click(PaintBox1->cursorPixel().y())); }
+// A ray is added only while Qt keeps its headroom once Memo1 shows it, with
+// the log not shown yet and the rays clicked since the last paint.
+void TForm1::PaintBox1Click(QObject*)
+{
+    const std::int32_t y = PaintBox1->cursorPixel().y();
+    const std::size_t unshown = log.text().size() > shownLogSize ? log.text().size() - shownLogSize : 0;
+    const auto unpainted = static_cast<std::size_t>(std::max(scene().rays().count() - paintedRays, 0));
+    MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * rayLogBytes));
+    report(mirrorSession->click(y));
+}
 
 void TForm1::PaintBox1Paint(QObject*)
 {
@@ -294,7 +313,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        readDecimalSeparator();
+        guard([this] { readDecimalSeparator(); });
     QWidget::changeEvent(event);
 }
 
@@ -310,33 +329,80 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// An exception must not leave a handler: out of Qt's event loop it would end
+// the program. One that a handler's own work throws, Qt's allocations
+// included, ends the handler and is reported by Failure's rule, once until
+// the user acts.
+template <typename Work> void TForm1::guard(Work work)
+{
+    try {
+        work();
+    } catch (...) {
+        report(mirrorSession->reportOnce(mirror::Failure::fromCurrentException()));
+    }
+}
+
+// A log that cannot be shown leaves the drawing's name to follow the paint.
 void TForm1::run(Handler handler, QObject* sender)
 {
-    (this->*handler)(sender);
-    showLog(false);
+    guard([this, handler, sender] { (this->*handler)(sender); });
+    guard([this] { updateLog(false); });
 }
 
 void TForm1::runPaint()
 {
-    PaintBox1Paint(PaintBox1);
-    showLog(true);
-    updateDrawingName();
+    guard([this] { PaintBox1Paint(PaintBox1); });
+    paintedRays = scene().rays().count();
+    guard([this] { updateLog(true); });
+    guard([this] { updateDrawingName(); });
 }
 
 // The report waits for the event loop, so that no modal loop runs inside the
-// handler, least of all inside a paint event.
+// handler, least of all inside a paint event. Without the memory to queue or
+// show it, the report goes to standard error. While the report of a shortage
+// of memory waits or is open, another one (from the clicks that came with
+// the first) adds nothing.
 void TForm1::report(const std::optional<mirror::Failure>& failure)
 {
     if (!failure)
         return;
-    const QString text = QString::fromStdString(failure->text);
-    QMetaObject::invokeMethod(
-        this,
-        [this, text] {
-            if (errorReporter)
-                errorReporter(ErrorReport::applicationTitle(QCoreApplication::applicationFilePath()), text);
-        },
-        Qt::QueuedConnection);
+    const bool outOfMemory = failure->kind() == mirror::Failure::Kind::outOfMemory;
+    if (outOfMemory && outOfMemoryReported)
+        return;
+    try {
+        QMetaObject::invokeMethod(
+            this, [this, shown = *failure] { showReport(shown); }, Qt::QueuedConnection);
+        outOfMemoryReported = outOfMemoryReported || outOfMemory;
+    } catch (...) {
+        ErrorReport::toStandardError(failure->text());
+    }
+}
+
+void TForm1::showReport(const mirror::Failure& failure)
+{
+    try {
+        const std::string_view text = failure.text();
+        const bool outOfMemory = failure.kind() == mirror::Failure::Kind::outOfMemory;
+        const QString shown = outOfMemory ? outOfMemoryText : QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (errorReporter)
+            errorReporter(reportCaption, shown);
+    } catch (...) {
+        ErrorReport::toStandardError(failure.text());
+    }
+    if (failure.kind() == mirror::Failure::Kind::outOfMemory)
+        outOfMemoryReported = false;
+}
+
+// Memo1 takes about 8 bytes for each byte of text it holds: a log that grew
+// is shown only while Qt keeps its headroom after it. Otherwise Memo1 keeps
+// what it shows until a later event finds the memory.
+void TForm1::updateLog(bool rebuilt)
+{
+    const std::size_t size = log.text().size();
+    if (size > shownLogSize)
+        MemoryHeadroom::require(memoBytesPerLogByte * (size - shownLogSize));
+    showLog(rebuilt);
+    shownLogSize = size;
 }
 
 // Memo1 reads the log itself: a click's new lines cost only themselves, a

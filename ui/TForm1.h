@@ -34,7 +34,8 @@ class StaticText;
 //   log, the box shows the canvas.
 //
 // A failure that the session returns is reported once the handler has
-// returned.
+// returned. No exception leaves a handler: what one throws is reported by
+// the core's rule (mirror::Failure), once until the user acts.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -88,7 +89,10 @@ private:
     void connectEvents();
     void run(Handler handler, QObject* sender);
     void runPaint();
+    template <typename Work> void guard(Work work);
     void report(const std::optional<mirror::Failure>& failure);
+    void showReport(const mirror::Failure& failure);
+    void updateLog(bool rebuilt);
     void showLog(bool rebuilt);
     void readDecimalSeparator();
     mirror::DrawOptions drawOptions() const;
@@ -97,4 +101,19 @@ private:
     mirror::TextLog log;
     std::unique_ptr<mirror::MirrorSession> mirrorSession;
     ErrorReporter errorReporter;
+    // Made before they are needed, so that reporting a shortage of memory
+    // takes none for them.
+    QString reportCaption;
+    QString outOfMemoryText;
+    // A report of a shortage of memory waits or is open.
+    bool outOfMemoryReported = false;
+    // The size of the log that updateLog() last had shown, and the rays of
+    // the last paint.
+    std::size_t shownLogSize = 0;
+    std::int32_t paintedRays = 0;
+    // Memo1 reads the log where it lies and indexes every 32nd line; the
+    // text itself may double its storage as it grows.
+    static constexpr std::size_t memoBytesPerLogByte = 2;
+    // A ray's lines in the log take under 1 KB.
+    static constexpr std::size_t rayLogBytes = 1024;
 };

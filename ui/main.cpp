@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "DesktopIdentity.h"
 #include "TForm1.h"
 
@@ -32,6 +36,12 @@ void holdStartMessages(QtMsgType type, const QMessageLogContext&, const QString&
 
 int main(int argc, char* argv[])
 {
+#ifdef __GLIBC__
+    // glibc gives threads that allocate at the same time arenas of their own,
+    // 64 MB of address space each. Qt's threads allocate little; under a limit
+    // on the address space that room is better left to the rays and the log.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     QtMessageHandler previous = qInstallMessageHandler(holdStartMessages);
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);

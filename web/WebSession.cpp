@@ -1,5 +1,7 @@
 #include "WebSession.h"
 
+#include <utility>
+
 WebSession::WebSession(std::int32_t width, std::int32_t height)
     : raster(width, height), session(raster, log, [this] { repaintRequested = true; }),
       rgbaPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
@@ -30,10 +32,10 @@ bool WebSession::takeRepaintRequest()
     return requested;
 }
 
-bool WebSession::failed(const std::optional<mirror::Failure>& result)
+bool WebSession::failed(std::optional<mirror::Failure> result)
 {
-    failure = result ? result->text : std::string();
-    return result.has_value();
+    failure = std::move(result);
+    return failure.has_value();
 }
 
 // 0xFFRRGGBB words to the byte order of a canvas's image data.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ public:
     void userActed() { session.userActed(); }
 
     bool takeRepaintRequest();
-    const std::string& failureText() const { return failure; }
+    // The text of the last event's failure, "" when it had none.
+    const char* failureText() const { return failure ? failure->c_str() : ""; }
     const std::string& logText() const { return log.text(); }
     // Counts the log's clears: while it stays the same the log only grows at
     // its end, and a view holding its first n bytes needs only the rest.
@@ -53,13 +55,14 @@ public:
     std::int32_t height() const { return raster.height(); }
 
 private:
-    bool failed(const std::optional<mirror::Failure>& result);
+    bool failed(std::optional<mirror::Failure> result);
     void copyPixels();
 
     mirror::RasterCanvas raster;
     mirror::TextLog log;
     mirror::MirrorSession session;
     bool repaintRequested = false;
-    std::string failure;
+    // Kept whole: a shortage of memory is reported without copying its text.
+    std::optional<mirror::Failure> failure;
     std::vector<std::uint8_t> rgbaPixels;
 };

@@ -47,7 +47,7 @@ EMSCRIPTEN_KEEPALIVE void tovanel_set_decimal_symbol(const char* bytes, std::int
 }
 EMSCRIPTEN_KEEPALIVE const char* tovanel_decimal_separator() { return page->decimalSeparator().c_str(); }
 
-EMSCRIPTEN_KEEPALIVE const char* tovanel_failure_text() { return page->failureText().c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* tovanel_failure_text() { return page->failureText(); }
 EMSCRIPTEN_KEEPALIVE const char* tovanel_log_text() { return page->logText().data(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_log_size() { return static_cast<std::int32_t>(page->logText().size()); }
 // A double holds every count below 2^53 exactly.

@@ -84,7 +84,7 @@ std::string reportLines(const std::vector<Failure>& failures)
 {
     std::string text;
     for (const Failure& failure : failures)
-        text += prefix + failure.text + '\n';
+        text += prefix + std::string(failure.text()) + '\n';
     return text;
 }
 

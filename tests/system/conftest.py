@@ -77,19 +77,20 @@ def window_manager(request, screen, tmp_path):
 
 @pytest.fixture
 def launch(request, program_path, screen, window_manager, tmp_path):
-    """Starts the program (or a copy of it at `path`) on the test's screen
-    once its window is up; every program started is stopped at teardown."""
+    """Starts the program (or a copy of it at `path`, under a limit on its
+    address space in bytes) on the test's screen once its window is up;
+    every program started is stopped at teardown."""
     started = []
     request.node.tovanel_programs = started
 
-    def start(env=None, scale=1, path=None):
+    def start(env=None, scale=1, path=None, address_space=None):
         label = f"program-{len(started) + 1}"
         # The record comes first, so that a program that fails to come up
         # still shows its output in the report.
         record = {"label": label, "path": str(tmp_path / f"{label}.log"), "program": None}
         started.append(record)
         program = Tovanel(path or program_path, screen, str(tmp_path), env=env, scale=scale, label=label,
-                          on_start=lambda p: record.update(program=p))
+                          on_start=lambda p: record.update(program=p), address_space=address_space)
         return program
 
     yield start

@@ -64,6 +64,13 @@ def log_text(focus, rows=(), show_lines=1, tangent=True, verbose=True, points=No
     return "\n".join(session(focus, rows, show_lines, tangent, verbose, points)[0])
 
 
+def ray_block(focus, row):
+    """The log lines of one ray clicked on a row, which do not depend on the
+    other rays."""
+    model = session(focus)[0]
+    return session(focus, [row])[0][len(model):]
+
+
 def fault_message(focus, rows=(), show_lines=1, tangent=True, points=None):
     """The text of the error box for a pass that fails; the box ends the
     model's message with a full stop."""

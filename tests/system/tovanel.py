@@ -3,6 +3,7 @@ controls' accessible names, driven through XTest and read back from the
 screen and from its accessibility tree."""
 import os
 import re
+import resource
 import signal
 import subprocess
 
@@ -29,8 +30,14 @@ def exit_text(status):
     return f"exit status {status}"
 
 
+def _limit_address_space(pid, limit):
+    _, hard = resource.prlimit(pid, resource.RLIMIT_AS)
+    resource.prlimit(pid, resource.RLIMIT_AS, (hard if limit is None else limit, hard))
+
+
 class Tovanel:
-    def __init__(self, path, screen, workdir, env=None, scale=1, label="program", on_start=None):
+    def __init__(self, path, screen, workdir, env=None, scale=1, label="program", on_start=None,
+                 address_space=None):
         self.path = path
         self.screen = screen
         self.scale = scale
@@ -50,9 +57,14 @@ class Tovanel:
         if scale != 1:
             environment["QT_SCALE_FACTOR"] = str(scale)
         environment.update(env or {})
+        def prepare():
+            die_with_parent()
+            if address_space is not None:
+                _limit_address_space(0, address_space)
+
         with open(self.stderr_path, "wb") as log:
             self.process = subprocess.Popen([path], env=environment, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+                                            stdout=log, stderr=subprocess.STDOUT, preexec_fn=prepare)
         self.pid = self.process.pid
         if on_start is not None:
             on_start(self)
@@ -89,6 +101,20 @@ class Tovanel:
 
     def stop(self):
         stop_process(self.process)
+
+    def address_space(self):
+        """The bytes of address space the program has mapped (VmSize)."""
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmSize:"):
+                    return int(line.split()[1]) * 1024
+        raise AssertionError("no VmSize in the program's status")
+
+    def limit_address_space(self, limit):
+        """Sets the program's soft limit on its address space (RLIMIT_AS, as
+        ulimit -v); None lifts it. The hard limit stays, so that the limit
+        can be raised again."""
+        _limit_address_space(self.pid, limit)
 
     # --- windows ----------------------------------------------------------
 

@@ -197,6 +197,16 @@ class Screen:
             self.d.xtest_fake_input(X.ButtonRelease, button)
         self.thaw(x, y)
 
+    def clicks(self, points):
+        """A click at each point, sent in one go without waiting for any: as
+        fast as the X server takes them. Points next to each other must lie
+        apart, or two clicks make a double click."""
+        for x, y in points:
+            self.d.xtest_fake_input(X.MotionNotify, x=x, y=y)
+            self.d.xtest_fake_input(X.ButtonPress, 1)
+            self.d.xtest_fake_input(X.ButtonRelease, 1)
+        self.d.sync()
+
     def thaw(self, x, y):
         """A window manager that focuses on click holds the pointer frozen
         from a press until it has seen it; keys typed meanwhile would reach

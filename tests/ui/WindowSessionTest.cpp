@@ -118,7 +118,7 @@ public:
         if (qsizetype(mirror.reports().size()) != reports.size())
             return false;
         for (qsizetype i = 0; i < reports.size(); ++i)
-            if (reports[i].text.toStdString() != mirror.reports()[std::size_t(i)].text)
+            if (reports[i].text.toStdString() != mirror.reports()[std::size_t(i)].text())
                 return false;
         return true;
     }
