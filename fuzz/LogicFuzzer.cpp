@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InputLimits limits{2000, std::int64_t{1} << 20, false};
     CheckedSession::Budget budget;
     // Enough for the largest drawing's curve (2001 rows) and one ray with
-    // every option (8 calls and 19 lines, 46); sides above 2000 and more
-    // work per input found no more edges, at half the executions a second.
+    // every option (8 calls and 19 lines, 46). Sides up to 4000 with twice
+    // the work found no more edges in a minute and ran 30% fewer inputs.
     budget.work = 2048;
     budget.big = budget.work;
     CheckedSession session(
