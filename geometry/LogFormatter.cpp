@@ -318,6 +318,23 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
     out.resize(length);
 }
 
+char* LogFormatter::writeIntegerAt(char* at, std::int64_t value) { return writeInteger(at, value); }
+
+char* LogFormatter::writeFixedAt(char* at, std::int64_t value, int decimals) const
+{
+    return writeFixed(at, fieldsOf(value), decimals);
+}
+
+char* LogFormatter::writeFixedAt(char* at, double value, int decimals) const
+{
+    return writeFixed(at, fieldsOf(value), decimals);
+}
+
+char* LogFormatter::writeFixedExtendedAt(char* at, const ext::Extended& value, int decimals) const
+{
+    return writeFixed(at, fieldsOf(value), decimals);
+}
+
 void LogFormatter::appendInteger(std::string& out, std::int64_t value)
 {
     const std::size_t start = out.size();
