@@ -40,11 +40,25 @@ void writeDigitsBefore(char* end, std::uint64_t value, int width)
     }
 }
 
-// At most 20 digits. Their count from the bit length b: t = floor(b 1233 /
-// 4096) is floor(log10 v) or one more (1233 / 4096 lies just below log10 2),
-// which v < 10^t tells. v | 1 has as many digits and is never zero.
+// At most 20 digits. The log's are mostly below 1000, written without a
+// count or a loop. Otherwise their count from the bit length b: t = floor(b
+// 1233 / 4096) is floor(log10 v) or one more (1233 / 4096 lies just below
+// log10 2), which v < 10^t tells. v | 1 has as many digits and is never zero.
 char* writeUnsigned(char* at, std::uint64_t value)
 {
+    if (value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    if (value < 100) {
+        std::memcpy(at, &digitPairs[static_cast<std::size_t>(2 * value)], 2);
+        return at + 2;
+    }
+    if (value < 1000) {
+        *at = static_cast<char>('0' + value / 100);
+        std::memcpy(at + 1, &digitPairs[static_cast<std::size_t>(2 * (value % 100))], 2);
+        return at + 3;
+    }
     const std::uint64_t odd = value | 1;
     const int t = (static_cast<int>(std::bit_width(odd)) * 1233) >> 12;
     const int length = t + 1 - (odd < powerOfTen(t) ? 1 : 0);
