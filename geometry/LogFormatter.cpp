@@ -334,20 +334,50 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
 
 char* LogFormatter::writeIntegerAt(char* at, std::int64_t value) { return writeInteger(at, value); }
 
-char* LogFormatter::writeFixedAt(char* at, std::int64_t value, int decimals) const
+template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, const FixedValue& value) const
 {
-    return writeFixed(at, fieldsOf(value), decimals);
+    static_assert(Decimals == 1 || Decimals == 2);
+    std::uint64_t integerPart;
+    std::uint64_t fraction;
+    if (value.kind != FixedValue::Class::Finite || !roundDirectly(value, Decimals, integerPart, fraction)) {
+        return writeFixed(at, value, Decimals);
+    }
+    if (integerPart == 0 && fraction == 0) {
+        return writeZero(at, Decimals);
+    }
+    if (value.negative) {
+        *at++ = '-';
+    }
+    at = writeSeparator(writeUnsigned(at, integerPart));
+    if constexpr (Decimals == 2) {
+        std::memcpy(at, &digitPairs[static_cast<std::size_t>(2 * fraction)], 2);
+    } else {
+        *at = static_cast<char>('0' + fraction);
+    }
+    return at + Decimals;
 }
 
-char* LogFormatter::writeFixedAt(char* at, double value, int decimals) const
+template <int Decimals> char* LogFormatter::writeFixedAt(char* at, std::int64_t value) const
 {
-    return writeFixed(at, fieldsOf(value), decimals);
+    return writeFixedDirect<Decimals>(at, fieldsOf(value));
 }
 
-char* LogFormatter::writeFixedExtendedAt(char* at, const ext::Extended& value, int decimals) const
+template <int Decimals> char* LogFormatter::writeFixedAt(char* at, double value) const
 {
-    return writeFixed(at, fieldsOf(value), decimals);
+    return writeFixedDirect<Decimals>(at, fieldsOf(value));
 }
+
+template <int Decimals> char* LogFormatter::writeFixedExtendedAt(char* at, const ext::Extended& value) const
+{
+    return writeFixedDirect<Decimals>(at, fieldsOf(value));
+}
+
+template char* LogFormatter::writeFixedAt<1>(char*, std::int64_t) const;
+template char* LogFormatter::writeFixedAt<2>(char*, std::int64_t) const;
+template char* LogFormatter::writeFixedAt<1>(char*, double) const;
+template char* LogFormatter::writeFixedAt<2>(char*, double) const;
+template char* LogFormatter::writeFixedExtendedAt<1>(char*, const ext::Extended&) const;
+template char* LogFormatter::writeFixedExtendedAt<2>(char*, const ext::Extended&) const;
 
 void LogFormatter::appendInteger(std::string& out, std::int64_t value)
 {

@@ -193,19 +193,23 @@ private:
         } else {
             constexpr int decimals = Conversion == LogConversion::Fixed1 ? 1 : 2;
             if constexpr (isInteger) {
-                return writeFixedAt(at, std::int64_t{value}, decimals);
+                return writeFixedAt<decimals>(at, std::int64_t{value});
             } else if constexpr (std::is_same_v<T, double>) {
-                return writeFixedAt(at, value, decimals);
+                return writeFixedAt<decimals>(at, value);
             } else {
                 static_assert(std::is_same_v<T, ext::Extended>, "%.Nf takes an integer, a double or an extended value");
-                return writeFixedExtendedAt(at, value, decimals);
+                return writeFixedExtendedAt<decimals>(at, value);
             }
         }
     }
     static char* writeIntegerAt(char* at, std::int64_t value);
-    char* writeFixedAt(char* at, std::int64_t value, int decimals) const;
-    char* writeFixedAt(char* at, double value, int decimals) const;
-    char* writeFixedExtendedAt(char* at, const ext::Extended& value, int decimals) const;
+    // For Decimals 1 and 2.
+    template <int Decimals> char* writeFixedAt(char* at, std::int64_t value) const;
+    template <int Decimals> char* writeFixedAt(char* at, double value) const;
+    template <int Decimals> char* writeFixedExtendedAt(char* at, const ext::Extended& value) const;
+    // writeFixed with the rounding straight from the value and its digits
+    // written for a constant count of decimals where it can.
+    template <int Decimals> char* writeFixedDirect(char* at, const FixedValue& value) const;
 
     void formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
                      std::span<const LogArg> args) const;
