@@ -61,7 +61,7 @@ public:
         std::size_t escapes = 0;
         std::size_t runStart = 0;
         std::size_t at = 0;
-        while ((at = view.find('%', at)) != std::string_view::npos) {
+        while ((at = findPercent(view, at)) != std::string_view::npos) {
             const std::string_view rest = view.substr(at);
             if (rest.starts_with("%%")) {
                 if (++escapes > maxPercentEscapes) {
@@ -107,6 +107,18 @@ public:
     constexpr std::span<const LogFormatStep> steps() const { return {table.data(), count}; }
 
 private:
+    // string_view::find by index: GCC's sanitizers leave its null check on
+    // the found pointer unfolded where the text is a template argument.
+    static consteval std::size_t findPercent(std::string_view view, std::size_t from)
+    {
+        for (std::size_t i = from; i < view.size(); ++i) {
+            if (view[i] == '%') {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+
     consteval void addStep(std::size_t begin, std::size_t end, LogConversion conversion)
     {
         table[count++] = {static_cast<std::uint16_t>(begin), static_cast<std::uint16_t>(end - begin), conversion};

@@ -40,11 +40,25 @@ void writeDigitsBefore(char* end, std::uint64_t value, int width)
     }
 }
 
-// At most 20 digits. Their count from the bit length b: t = floor(b 1233 /
-// 4096) is floor(log10 v) or one more (1233 / 4096 lies just below log10 2),
-// which v < 10^t tells. v | 1 has as many digits and is never zero.
+// At most 20 digits. The log's are mostly below 1000, written without a
+// count or a loop. Otherwise their count from the bit length b: t = floor(b
+// 1233 / 4096) is floor(log10 v) or one more (1233 / 4096 lies just below
+// log10 2), which v < 10^t tells. v | 1 has as many digits and is never zero.
 char* writeUnsigned(char* at, std::uint64_t value)
 {
+    if (value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    if (value < 100) {
+        std::memcpy(at, &digitPairs[static_cast<std::size_t>(2 * value)], 2);
+        return at + 2;
+    }
+    if (value < 1000) {
+        *at = static_cast<char>('0' + value / 100);
+        std::memcpy(at + 1, &digitPairs[static_cast<std::size_t>(2 * (value % 100))], 2);
+        return at + 3;
+    }
     const std::uint64_t odd = value | 1;
     const int t = (static_cast<int>(std::bit_width(odd)) * 1233) >> 12;
     const int length = t + 1 - (odd < powerOfTen(t) ? 1 : 0);
@@ -317,6 +331,53 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
     const std::size_t length = writeSteps(out, text, steps, args).size();
     out.resize(length);
 }
+
+char* LogFormatter::writeIntegerAt(char* at, std::int64_t value) { return writeInteger(at, value); }
+
+template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, const FixedValue& value) const
+{
+    static_assert(Decimals == 1 || Decimals == 2);
+    std::uint64_t integerPart;
+    std::uint64_t fraction;
+    if (value.kind != FixedValue::Class::Finite || !roundDirectly(value, Decimals, integerPart, fraction)) {
+        return writeFixed(at, value, Decimals);
+    }
+    if (integerPart == 0 && fraction == 0) {
+        return writeZero(at, Decimals);
+    }
+    if (value.negative) {
+        *at++ = '-';
+    }
+    at = writeSeparator(writeUnsigned(at, integerPart));
+    if constexpr (Decimals == 2) {
+        std::memcpy(at, &digitPairs[static_cast<std::size_t>(2 * fraction)], 2);
+    } else {
+        *at = static_cast<char>('0' + fraction);
+    }
+    return at + Decimals;
+}
+
+template <int Decimals> char* LogFormatter::writeFixedAt(char* at, std::int64_t value) const
+{
+    return writeFixedDirect<Decimals>(at, fieldsOf(value));
+}
+
+template <int Decimals> char* LogFormatter::writeFixedAt(char* at, double value) const
+{
+    return writeFixedDirect<Decimals>(at, fieldsOf(value));
+}
+
+template <int Decimals> char* LogFormatter::writeFixedExtendedAt(char* at, const ext::Extended& value) const
+{
+    return writeFixedDirect<Decimals>(at, fieldsOf(value));
+}
+
+template char* LogFormatter::writeFixedAt<1>(char*, std::int64_t) const;
+template char* LogFormatter::writeFixedAt<2>(char*, std::int64_t) const;
+template char* LogFormatter::writeFixedAt<1>(char*, double) const;
+template char* LogFormatter::writeFixedAt<2>(char*, double) const;
+template char* LogFormatter::writeFixedExtendedAt<1>(char*, const ext::Extended&) const;
+template char* LogFormatter::writeFixedExtendedAt<2>(char*, const ext::Extended&) const;
 
 void LogFormatter::appendInteger(std::string& out, std::int64_t value)
 {

@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "LogFormat.h"
 
@@ -32,6 +35,20 @@ struct LogArg {
         ext::Extended extended;
     };
 };
+
+// A format string as a template argument, for LogFormatter::formatLine.
+template <std::size_t Size> struct LogFormatText {
+    consteval LogFormatText(const char (&format)[Size])
+    {
+        for (std::size_t i = 0; i < Size; ++i) {
+            text[i] = format[i];
+        }
+    }
+    char text[Size];
+};
+
+// Text parsed once for the program, for Arguments values.
+template <LogFormatText Text, std::size_t Arguments> inline constexpr LogFormat<Arguments> parsedLogFormat{Text.text};
 
 // The argument list of a format without placeholders: format(out, "100%%", {}).
 struct NoLogArgs { };
@@ -80,6 +97,24 @@ public:
     {
         return writeSteps(buffer, fmt.source(), fmt.steps(), args);
     }
+    // The same line for a format known where the line is written and
+    // arguments of known types: the literal runs are copied in constant
+    // lengths and each value goes straight to its conversion, with no steps
+    // read or kinds checked at run time. "%d" takes std::int32_t or
+    // std::int64_t, "%.Nf" those, double or ext::Extended:
+    //   formatLine<"(%d, %.2f)">(buffer, -3, 0.125)  -> "(-3, 0.13)"
+    template <LogFormatText Text, typename... Args>
+    std::string_view formatLine(std::string& buffer, const Args&... args) const
+    {
+        constexpr auto& fmt = parsedLogFormat<Text, sizeof...(Args)>;
+        constexpr std::size_t longest = longestLine(fmt.steps());
+        if (buffer.size() < longest) {
+            buffer.resize(longest);
+        }
+        char* const begin = buffer.data();
+        char* const end = writeLine<Text>(begin, std::make_index_sequence<fmt.steps().size()>{}, args...);
+        return {begin, static_cast<std::size_t>(end - begin)};
+    }
     template <std::size_t N>
     std::string format(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const
     {
@@ -111,6 +146,70 @@ private:
     // What a number can take: "-", 19 digits, a 4-byte separator and 18
     // decimals; the scientific form and "-INF" are shorter.
     static constexpr std::size_t maxNumberLength = 48;
+
+    static constexpr std::size_t longestLine(std::span<const LogFormatStep> steps)
+    {
+        std::size_t length = 0;
+        for (const LogFormatStep& step : steps) {
+            length += step.length + (step.conversion == LogConversion::None ? 0 : maxNumberLength);
+        }
+        return length;
+    }
+    // The index of the argument that comes with steps[step].
+    static constexpr std::size_t argumentOf(std::span<const LogFormatStep> steps, std::size_t step)
+    {
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < step; ++i) {
+            index += steps[i].conversion == LogConversion::None ? 0 : 1;
+        }
+        return index;
+    }
+
+    template <LogFormatText Text, std::size_t... Step, typename... Args>
+    char* writeLine(char* at, std::index_sequence<Step...>, const Args&... args) const
+    {
+        constexpr auto& fmt = parsedLogFormat<Text, sizeof...(Args)>;
+        [[maybe_unused]] const std::tuple<const Args&...> values(args...);
+        ((at = writeStep<fmt.steps()[Step], argumentOf(fmt.steps(), Step)>(at, Text.text, values)), ...);
+        return at;
+    }
+    template <LogFormatStep Step, std::size_t Argument, typename Values>
+    char* writeStep(char* at, const char* text, const Values& values) const
+    {
+        std::memcpy(at, text + Step.offset, Step.length);
+        at += Step.length;
+        if constexpr (Step.conversion == LogConversion::None) {
+            return at;
+        } else {
+            return writeArgument<Step.conversion>(at, std::get<Argument>(values));
+        }
+    }
+    template <LogConversion Conversion, typename T> char* writeArgument(char* at, const T& value) const
+    {
+        constexpr bool isInteger = std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>;
+        if constexpr (Conversion == LogConversion::Integer) {
+            static_assert(isInteger, "%d takes an integer");
+            return writeIntegerAt(at, value);
+        } else {
+            constexpr int decimals = Conversion == LogConversion::Fixed1 ? 1 : 2;
+            if constexpr (isInteger) {
+                return writeFixedAt<decimals>(at, std::int64_t{value});
+            } else if constexpr (std::is_same_v<T, double>) {
+                return writeFixedAt<decimals>(at, value);
+            } else {
+                static_assert(std::is_same_v<T, ext::Extended>, "%.Nf takes an integer, a double or an extended value");
+                return writeFixedExtendedAt<decimals>(at, value);
+            }
+        }
+    }
+    static char* writeIntegerAt(char* at, std::int64_t value);
+    // For Decimals 1 and 2.
+    template <int Decimals> char* writeFixedAt(char* at, std::int64_t value) const;
+    template <int Decimals> char* writeFixedAt(char* at, double value) const;
+    template <int Decimals> char* writeFixedExtendedAt(char* at, const ext::Extended& value) const;
+    // writeFixed with the rounding straight from the value and its digits
+    // written for a constant count of decimals where it can.
+    template <int Decimals> char* writeFixedDirect(char* at, const FixedValue& value) const;
 
     void formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
                      std::span<const LogArg> args) const;

@@ -24,10 +24,9 @@ MirrorScene::MirrorScene(Canvas& drawing, Log& calculations) : canvas(drawing), 
 
 void MirrorScene::setDecimalSeparator(std::string separator) { formatter.setDecimalSeparator(separator); }
 
-template <std::size_t N>
-void MirrorScene::logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N])
+template <LogFormatText Text, typename... Args> void MirrorScene::logLine(const Args&... args)
 {
-    log.append(formatter.formatInto(lineBuffer, fmt, args));
+    log.append(formatter.formatLine<Text>(lineBuffer, args...));
 }
 
 void MirrorScene::DrawParabola(std::int32_t focus, bool verbose)
@@ -75,11 +74,11 @@ void MirrorScene::logModel()
 {
     const ParabolaModel& m = parabola;
     log.append("Parabola opening left (with Y increasing downward)");
-    logLine("     Vertex at (h=%d,k=%d)", {m.h, m.k});
-    logLine("     Focal length = focus = %d", {m.focus});
+    logLine<"     Vertex at (h=%d,k=%d)">(m.h, m.k);
+    logLine<"     Focal length = focus = %d">(m.focus);
     log.append("     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)");
     // The true products, also where 4 * focus leaves the 32-bit range.
-    logLine("     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f", {std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus, m.c});
+    logLine<"     X = (-1/%d)Y^2 + (%d/%d)Y + %.2f">(std::int64_t{4} * m.focus, m.k, std::int64_t{2} * m.focus, m.c);
 }
 
 // Each step computes a value, draws with it and logs it in this order, and a
@@ -134,7 +133,7 @@ void MirrorScene::drawRay(Point ray, const DrawOptions& options)
     canvas.lineTo(x, y);
     if (options.verbose) {
         log.append("");
-        logLine("Ray at y=%d intersects parabola at (%d,%d)", {y, x, y});
+        logLine<"Ray at y=%d intersects parabola at (%d,%d)">(y, x, y);
     }
 
     // dX/dY of the mirror at row y: 2 a y + b.
@@ -156,9 +155,9 @@ void MirrorScene::drawTangentAndNormal(Point ray, double slope, Extended angle, 
     const auto [x, y] = ray;
     const double tangentIntercept = ext::toDouble(ext::sub(x, ext::mul(y, slope)));
     if (verbose) {
-        logLine("Tangent line at (%d,%d)", {x, y});
-        logLine("     Slope is %.2f, angle from vertical is %.1f\u00B0", {slope, degreesDividingFirst(angle)});
-        logLine("     Equation is X=%.2fY+%.2f", {slope, tangentIntercept});
+        logLine<"Tangent line at (%d,%d)">(x, y);
+        logLine<"     Slope is %.2f, angle from vertical is %.1f\u00B0">(slope, degreesDividingFirst(angle));
+        logLine<"     Equation is X=%.2fY+%.2f">(slope, tangentIntercept);
     }
 
     // A step of dy rows along the line is dy * sqrt(1 + slope^2) long.
@@ -171,17 +170,17 @@ void MirrorScene::drawTangentAndNormal(Point ray, double slope, Extended angle, 
     canvas.moveTo(x1, y1);
     canvas.lineTo(x2, y2);
     if (verbose) {
-        logLine("    Delta Y at 80 pixels from intercept is %d", {dy});
-        logLine("    Endpoints at +- dy are (%d,%d) and (%d,%d)", {x1, y1, x2, y2});
+        logLine<"    Delta Y at 80 pixels from intercept is %d">(dy);
+        logLine<"    Endpoints at +- dy are (%d,%d) and (%d,%d)">(x1, y1, x2, y2);
     }
 
     const double normalSlope = ext::toDouble(ext::div(-1, slope));
     const double normalIntercept = ext::toDouble(ext::sub(x, ext::mul(y, normalSlope)));
     if (verbose) {
         log.append("Normal line");
-        logLine("    Slope of normal line is %.2f", {normalSlope});
-        logLine("    Angle from vertical is %.1f\u00B0", {degreesDividingFirst(ext::arctan(normalSlope))});
-        logLine("    Equation of normal line is X=%.2fY+%.2f", {normalSlope, normalIntercept});
+        logLine<"    Slope of normal line is %.2f">(normalSlope);
+        logLine<"    Angle from vertical is %.1f\u00B0">(degreesDividingFirst(ext::arctan(normalSlope)));
+        logLine<"    Equation of normal line is X=%.2fY+%.2f">(normalSlope, normalIntercept);
     }
 
     const std::int32_t normalDy =
@@ -190,7 +189,7 @@ void MirrorScene::drawTangentAndNormal(Point ray, double slope, Extended angle, 
     const std::int32_t ny = y <= parabola.k ? wrap32::add(y, normalDy) : wrap32::sub(y, normalDy);
     const std::int32_t nx = ext::roundPixel(ext::add(ext::mul(ny, normalSlope), normalIntercept));
     if (verbose)
-        logLine("     Endpoint at length 40 pixels is (%d,%d)", {nx, ny});
+        logLine<"     Endpoint at length 40 pixels is (%d,%d)">(nx, ny);
     canvas.moveTo(x, y);
     canvas.lineTo(nx, ny);
 }
@@ -208,7 +207,7 @@ void MirrorScene::drawReflectedRay(Point ray, Extended angle, const DrawOptions&
     canvas.setPenColor(clRed);
     canvas.moveTo(x, y);
     if (options.verbose)
-        logLine("Ray angle of incidence (to normal) is %.1f)\u00B0", {degreesMultiplyingFirst(angle)});
+        logLine<"Ray angle of incidence (to normal) is %.1f)\u00B0">(degreesMultiplyingFirst(angle));
 
     const double reflectedSlope = ext::toDouble(ext::tan(ext::add(ext::mul(angle, 2), ext::halfPi)));
     const double reflectedIntercept = ext::toDouble(ext::sub(x, ext::mul(y, reflectedSlope)));
@@ -217,12 +216,11 @@ void MirrorScene::drawReflectedRay(Point ray, Extended angle, const DrawOptions&
 
     if (options.verbose) {
         log.append("Reflected ray");
-        logLine("     Angle of reflection (from normal) is %.1f)\u00B0", {degreesMultiplyingFirst(angle)});
-        logLine("     Total angle from vertical is %.1f)\u00B0",
-                {degreesMultiplyingFirst(ext::arctan(reflectedSlope))});
-        logLine("     Slope = tan(90\u00B0 + 2*angle of incidence) = %.2f", {reflectedSlope});
-        logLine("     Crosses X axis at (%d,%d)", {crossingX, k});
-        logLine("     %d pixels from the vertex", {wrap32::sub(parabola.h, crossingX)});
+        logLine<"     Angle of reflection (from normal) is %.1f)\u00B0">(degreesMultiplyingFirst(angle));
+        logLine<"     Total angle from vertical is %.1f)\u00B0">(degreesMultiplyingFirst(ext::arctan(reflectedSlope)));
+        logLine<"     Slope = tan(90\u00B0 + 2*angle of incidence) = %.2f">(reflectedSlope);
+        logLine<"     Crosses X axis at (%d,%d)">(crossingX, k);
+        logLine<"     %d pixels from the vertex">(wrap32::sub(parabola.h, crossingX));
     }
     canvas.setPenColor(clBlack);
 }

@@ -62,7 +62,7 @@ private:
     void drawCurve();
     void logModel();
     void drawReflectedRay(Point ray, ext::Extended angle, const DrawOptions& options);
-    template <std::size_t N> void logLine(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]);
+    template <LogFormatText Text, typename... Args> void logLine(const Args&... args);
 
     Canvas& canvas;
     Log& log;

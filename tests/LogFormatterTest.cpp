@@ -279,6 +279,54 @@ TEST(LogFormatterTest, FormatsWholeLines)
     EXPECT_EQ(out, "(-3, 0.13)");
 }
 
+// formatLine, with the format and the argument types fixed where the line is
+// written, gives format's bytes for every kind of value and separator, in a
+// buffer kept from line to line.
+TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormat)
+{
+    const ext::Extended extendedValues[] = {0.0L,
+                                            -0.0L,
+                                            0.125L,
+                                            -0.005L,
+                                            14.0362434679264774L,
+                                            482.625L,
+                                            0.125L - 0x1p-60L,
+                                            999999999999999999.5L,
+                                            -0x1p70L,
+                                            1e-20L,
+                                            std::numeric_limits<long double>::denorm_min(),
+                                            std::numeric_limits<long double>::infinity(),
+                                            -std::numeric_limits<long double>::infinity(),
+                                            std::numeric_limits<long double>::quiet_NaN()};
+    const double doubleValues[] = {0.0, -0.001, 0.05, 486.96, -75.96, 1.5e20, -204 * 0x1p58, 5e-324, 0x1p-1074 * 3};
+    const std::int64_t integers[] = {0, -7, 2147483647, std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max()};
+    std::string buffer;
+    for (const char* separator : {".", ",", "\u066B"}) {
+        const LogFormatter formatter(separator);
+        for (const ext::Extended value : extendedValues) {
+            SCOPED_TRACE(describe(value));
+            EXPECT_EQ(formatter.formatLine<"angle %.1f\u00B0 of %.2f%%">(buffer, value, value),
+                      formatter.format("angle %.1f\u00B0 of %.2f%%", {value, value}));
+        }
+        for (const double value : doubleValues) {
+            SCOPED_TRACE(testing::Message() << "double " << value);
+            EXPECT_EQ(formatter.formatLine<"%.2f">(buffer, value), formatter.format("%.2f", {value}));
+            EXPECT_EQ(formatter.formatLine<"     Equation is X=%.2fY+%.1f">(buffer, value, -value),
+                      formatter.format("     Equation is X=%.2fY+%.1f", {value, -value}));
+        }
+        for (const std::int64_t value : integers) {
+            SCOPED_TRACE(testing::Message() << "integer " << value);
+            const auto narrow = static_cast<std::int32_t>(value);
+            EXPECT_EQ(formatter.formatLine<"(%d,%d) at %.2f and %.1f">(buffer, value, narrow, value, narrow),
+                      formatter.format("(%d,%d) at %.2f and %.1f", {value, narrow, value, narrow}));
+        }
+    }
+    EXPECT_EQ(LogFormatter().formatLine<"(%d, %.2f)">(buffer, -3, 0.125), "(-3, 0.13)");
+    EXPECT_EQ(LogFormatter().formatLine<"">(buffer), "");
+    EXPECT_EQ(LogFormatter().formatLine<"%%d %%.2f">(buffer), "%d %.2f");
+}
+
 // A wrong conversion or argument count does not compile (the
 // LogFormat.RefusedAtCompileTime tests); an extended value given to "%d" is
 // only known when the line is written, and throws.
