@@ -1,7 +1,8 @@
 """The program under a limit on its address space (as ulimit -v sets it):
-30,000 fast clicks within 700 MB, and clicks past a limit just above what
-it uses at start-up, which are refused with one report while the window
-goes on answering and, once the memory is back, adds rays again."""
+30,000 fast clicks within 700 MB; clicks past a limit just above what it
+uses at start-up, which are refused with one report while the window goes
+on answering and, once the memory is back, adds rays again; and a paint
+whose log the limit cannot hold, reported once."""
 import functools
 
 import pytest
@@ -124,3 +125,36 @@ def test_clicks_past_the_memory_are_refused_with_one_report(launch):
     t.wait_drawn(rays=len(rows), what="a click with the memory back")
     expect_log_of(t, rows, "a click with the memory back")
     t.expect_quiet("a ray added with the memory back")
+
+
+def test_a_paint_past_the_memory_is_reported_once(launch):
+    """"Show calculations" ticked again over rays clicked without it: the
+    paint must write every ray's lines, which a limit just above what the
+    program uses cannot hold. One report, the drawing stays, the window
+    answers, and once the memory is back a click gets the whole log."""
+    t = launch()
+    t.expect_quiet("start-up")
+    t.toggle("Show calculations")
+    bursts, size = 40, 1000
+    for n in range(bursts):
+        burst(t, n, size)
+    rows = [row(n) for n in range(bursts) for _ in range(size)]
+    t.wait_drawn(focal=FOCAL, rays=len(rows), what=f"{len(rows)} clicks without the calculations")
+    t.expect_quiet("the clicks without the calculations")
+    before = t.capture_drawing().image.pixels()
+
+    t.limit_address_space(t.address_space() + HEADROOM + 8 * MB)
+    t.toggle("Show calculations")
+    caption = t.expect_report("the calculations of every ray past the memory", OUT_OF_MEMORY)
+    assert caption == "tovanel"
+    # Closing the box uncovers the drawing; its paint fails the same way and
+    # is not reported again until the user acts in the window.
+    t.expect_quiet("the report closed")
+    assert t.capture_drawing().image.pixels() == before, "the failed paint changed the drawing"
+
+    t.limit_address_space(None)
+    burst(t, bursts, 1)
+    rows.append(row(bursts))
+    t.wait_drawn(rays=len(rows), what="a click with the memory back")
+    expect_log_of(t, rows, "a click with the memory back")
+    t.expect_quiet("the whole log with the memory back")
