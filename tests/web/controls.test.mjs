@@ -238,7 +238,7 @@ describe("the page's behaviour", { skip: !chromiumAvailable() && "no Chromium" }
     await page.click("#Memo2");
     await page.keyboard.type("more");
     await page.reload({ waitUntil: "domcontentloaded" });
-    await page.waitForFunction(() => !document.querySelector("#Form1").inert);
+    await page.waitForFunction(() => !document.querySelector("#Form1").inert, { polling: 50 });
     await afterNextPaint(page);
     const state = await page.evaluate(() => [
       document.querySelector("#SpinEdit1").value,

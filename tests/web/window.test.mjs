@@ -158,7 +158,7 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     const requested = [];
     page.on("request", (request) => requested.push(request.url()));
     await page.goto(site.url);
-    await page.waitForFunction(() => !document.querySelector("#Form1").inert);
+    await page.waitForFunction(() => !document.querySelector("#Form1").inert, { polling: 50 });
     await afterNextPaint(page);
     assert.deepEqual(requested.sort(), [site.url, site.url + "tovanel.js", site.url + "tovanel.wasm"]);
     assert.deepEqual(page.errors, []);

@@ -36,6 +36,9 @@ function holdAnimationFrames() {
 export async function openWindow(browser, url, options = {}) {
   const { holdFrames = false, beforeActivation = null, ...pageOptions } = options;
   const page = await newWindowPage(browser, pageOptions);
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(String(error)));
+  page.on("requestfailed", (request) => pageErrors.push(`${request.url()}: ${request.failure()?.errorText}`));
   if (holdFrames)
     await page.evaluateOnNewDocument(holdAnimationFrames);
   let releaseCore = () => {};
@@ -53,8 +56,13 @@ export async function openWindow(browser, url, options = {}) {
   if (beforeActivation)
     await beforeActivation(page);
   releaseCore();
-  // The core compiles while the page loads: slow on a loaded machine.
-  await page.waitForFunction(() => !document.querySelector("#Form1").inert, { timeout: 120000 });
+  // The core compiles while the page loads: slow on a loaded machine. The
+  // wait polls on a timer: polling on animation frames would wait for ever
+  // on a page whose frames are held, once the first look came too early.
+  const shown = () => !document.querySelector("#Form1").inert;
+  await page.waitForFunction(shown, { polling: 50, timeout: 120000 }).catch((error) => {
+    throw new Error(`the page never showed its window: ${error.message}; page errors: ${pageErrors.join("; ") || "none"}`);
+  });
   if (!holdFrames)
     await afterNextPaint(page);
   return page;
