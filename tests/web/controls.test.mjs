@@ -4,7 +4,7 @@
 // what the page keeps (nothing) when it is loaded again.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, launchBrowser, serveSite } from "./lib/browser.mjs";
+import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
 import { asLogFile, desktopRaster, pixelDifferences, session } from "./lib/reference.mjs";
 import {
   afterNextPaint, canvasPixels, clickRow, closeReports, drawingBox, drawingName, enterFocalText, focalText,
@@ -16,9 +16,7 @@ const rays = async (page) => Number((await drawingName(page)).match(/(\d+) rays?
 describe("the page's behaviour", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
   before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-    await browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ""), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    ({ site, browser } = await openSiteWithClipboard());
   });
   after(async () => {
     await browser?.close();

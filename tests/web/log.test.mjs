@@ -6,7 +6,7 @@
 // is focused.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, launchBrowser, serveSite } from "./lib/browser.mjs";
+import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
 import { decodePng } from "./lib/png.mjs";
 import { asLogFile, desktopLog, pixelDifferences } from "./lib/reference.mjs";
 import { clickRow, logText, openWindow, releaseFrames } from "./lib/window.mjs";
@@ -67,9 +67,7 @@ async function copied(page, keys) {
 describe("the calculation log", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
   before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-    await browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ""), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    ({ site, browser } = await openSiteWithClipboard());
   });
   after(async () => {
     await browser?.close();

@@ -4,7 +4,7 @@
 // desktop window's raster for the same script, pixel for pixel.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, launchBrowser, serveSite } from "./lib/browser.mjs";
+import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
 import { asLogFile, desktopRaster, pixelDifferences, session, sessionNames } from "./lib/reference.mjs";
 import { parseScript, replay, unfitReason } from "./lib/replay.mjs";
 import { canvasPixels, logText } from "./lib/window.mjs";
@@ -12,9 +12,7 @@ import { canvasPixels, logText } from "./lib/window.mjs";
 describe("session scripts on the page", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
   before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-    await browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ""), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    ({ site, browser } = await openSiteWithClipboard());
   });
   after(async () => {
     await browser?.close();

@@ -83,3 +83,13 @@ export async function newWindowPage(browser, { width = 992, height = 578, device
 export function chromiumAvailable() {
   return existsSync(chromiumPath);
 }
+
+// The site served and a browser launched that may read and write the
+// clipboard: what the tests of the page that copy and paste start with.
+export async function openSiteWithClipboard() {
+  const site = await serveSite();
+  const browser = await launchBrowser();
+  await browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ""),
+    ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+  return { site, browser };
+}
