@@ -97,7 +97,7 @@ std::string logOf(std::int64_t rays)
     for (std::int64_t i = 0; i < rays; ++i)
         scene.addRay(rowOf(i));
     scene.paint(100, mirror::DrawOptions{});
-    return log.text();
+    return std::string(log.text());
 }
 
 std::vector<std::string> linesOf(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mirror {
@@ -20,6 +21,22 @@ public:
     // up to that much need no memory; throws std::bad_alloc when there is
     // none, leaving the log as it was.
     virtual void reserve(std::size_t bytes) = 0;
+
+    // A line written in place: beginLine gives room for up to maxBytes of it,
+    // and endLine(end) appends the bytes from there to end. Until then the
+    // log is as it was; a beginLine that finds no memory throws
+    // std::bad_alloc. A log that keeps its lines elsewhere takes them through
+    // append.
+    virtual char* beginLine(std::size_t maxBytes)
+    {
+        if (scratch.size() < maxBytes)
+            scratch.resize(maxBytes);
+        return scratch.data();
+    }
+    virtual void endLine(const char* end) { append({scratch.data(), static_cast<std::size_t>(end - scratch.data())}); }
+
+private:
+    std::string scratch;
 };
 
 }  // namespace mirror

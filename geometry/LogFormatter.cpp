@@ -334,21 +334,18 @@ void LogFormatter::formatSteps(std::string& out, const char* text, std::span<con
 
 char* LogFormatter::writeIntegerAt(char* at, std::int64_t value) { return writeInteger(at, value); }
 
-template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, const FixedValue& value) const
+template <int Decimals> char* LogFormatter::writeScaled(char* at, std::uint64_t value, bool negative) const
 {
     static_assert(Decimals == 1 || Decimals == 2);
-    std::uint64_t integerPart;
-    std::uint64_t fraction;
-    if (value.kind != FixedValue::Class::Finite || !roundDirectly(value, Decimals, integerPart, fraction)) {
-        return writeFixed(at, value, Decimals);
-    }
-    if (integerPart == 0 && fraction == 0) {
+    if (value == 0) {
         return writeZero(at, Decimals);
     }
-    if (value.negative) {
+    if (negative) {
         *at++ = '-';
     }
-    at = writeSeparator(writeUnsigned(at, integerPart));
+    constexpr std::uint64_t unit = Decimals == 1 ? 10 : 100;
+    const std::uint64_t fraction = value % unit;
+    at = writeSeparator(writeUnsigned(at, value / unit));
     if constexpr (Decimals == 2) {
         std::memcpy(at, &digitPairs[static_cast<std::size_t>(2 * fraction)], 2);
     } else {
@@ -357,13 +354,42 @@ template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, const Fix
     return at + Decimals;
 }
 
+template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, const FixedValue& value) const
+{
+    std::uint64_t integerPart;
+    std::uint64_t fraction;
+    if (value.kind != FixedValue::Class::Finite || !roundDirectly(value, Decimals, integerPart, fraction)) {
+        return writeFixed(at, value, Decimals);
+    }
+    constexpr std::uint64_t unit = Decimals == 1 ? 10 : 100;
+    return writeScaled<Decimals>(at, integerPart * unit + fraction, value.negative);
+}
+
 template <int Decimals> char* LogFormatter::writeFixedAt(char* at, std::int64_t value) const
 {
     return writeFixedDirect<Decimals>(at, fieldsOf(value));
 }
 
+// roundDirectly for a normal double m 2^-t, 2^52 <= m < 2^53, 0 < t < 64:
+// M = m 10^Decimals < 2^60 fits one word, and so does everything else. The
+// margin is the same share of M, in the units of 2^-t this M counts.
 template <int Decimals> char* LogFormatter::writeFixedAt(char* at, double value) const
 {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const int t = 1075 - biased;
+    if (biased != 0 && t > 0 && t < 64) {
+        constexpr std::uint64_t unit = Decimals == 1 ? 10 : 100;
+        const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const std::uint64_t scaled = m * unit;
+        const std::uint64_t half = std::uint64_t{1} << (t - 1);
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << t) - 1);
+        const std::uint64_t margin = (scaled >> 57) + 1;
+        if (rest > half + margin || rest + margin < half) {
+            return writeScaled<Decimals>(at, (scaled >> t) + (rest > half ? 1 : 0), (bits >> 63) != 0);
+        }
+    }
     return writeFixedDirect<Decimals>(at, fieldsOf(value));
 }
 
@@ -485,12 +511,6 @@ char* LogFormatter::writeFixed(char* at, const FixedValue& value, int decimals) 
         fraction = kept % powerOfTen(decimals);
     }
     return writeRounded(at, integerPart, fraction, decimals, negative);
-}
-
-char* LogFormatter::writeSeparator(char* at) const
-{
-    std::memcpy(at, separatorBytes, sizeof separatorBytes);
-    return at + separatorLength;
 }
 
 char* LogFormatter::writeZero(char* at, int decimals) const

@@ -106,14 +106,24 @@ public:
     template <LogFormatText Text, typename... Args>
     std::string_view formatLine(std::string& buffer, const Args&... args) const
     {
-        constexpr auto& fmt = parsedLogFormat<Text, sizeof...(Args)>;
-        constexpr std::size_t longest = longestLine(fmt.steps());
+        constexpr std::size_t longest = longestLineOf<Text, sizeof...(Args)>();
         if (buffer.size() < longest) {
             buffer.resize(longest);
         }
         char* const begin = buffer.data();
-        char* const end = writeLine<Text>(begin, std::make_index_sequence<fmt.steps().size()>{}, args...);
-        return {begin, static_cast<std::size_t>(end - begin)};
+        return {begin, static_cast<std::size_t>(formatLineAt<Text>(begin, args...) - begin)};
+    }
+    // The same line written at `at`, which has room for
+    // longestLineOf<Text, sizeof...(Args)>() bytes; returns its end.
+    template <LogFormatText Text, typename... Args> char* formatLineAt(char* at, const Args&... args) const
+    {
+        constexpr auto& fmt = parsedLogFormat<Text, sizeof...(Args)>;
+        return writeLine<Text>(at, std::make_index_sequence<fmt.steps().size()>{}, args...);
+    }
+    // The most bytes a line of the format can take.
+    template <LogFormatText Text, std::size_t Arguments> static constexpr std::size_t longestLineOf()
+    {
+        return longestLine(parsedLogFormat<Text, Arguments>.steps());
     }
     template <std::size_t N>
     std::string format(const std::type_identity_t<LogFormat<N>>& fmt, const LogArg (&args)[N]) const
@@ -223,7 +233,13 @@ private:
     // integerPart, the separator and `decimals` digits of fraction; a value
     // shown as zero has no sign.
     char* writeRounded(char* at, std::uint64_t integerPart, std::uint64_t fraction, int decimals, bool negative) const;
-    char* writeSeparator(char* at) const;
+    char* writeSeparator(char* at) const
+    {
+        std::memcpy(at, separatorBytes, sizeof separatorBytes);
+        return at + separatorLength;
+    }
+    // value 10^-Decimals, shown: a value shown as zero has no sign.
+    template <int Decimals> char* writeScaled(char* at, std::uint64_t value, bool negative) const;
 
     std::string separator;
     // The same bytes, copied four at a time.

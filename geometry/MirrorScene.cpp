@@ -24,9 +24,11 @@ MirrorScene::MirrorScene(Canvas& drawing, Log& calculations) : canvas(drawing), 
 
 void MirrorScene::setDecimalSeparator(std::string separator) { formatter.setDecimalSeparator(separator); }
 
+// The line is formatted straight into the log's room for it.
 template <LogFormatText Text, typename... Args> void MirrorScene::logLine(const Args&... args)
 {
-    log.append(formatter.formatLine<Text>(lineBuffer, args...));
+    char* const at = log.beginLine(LogFormatter::longestLineOf<Text, sizeof...(Args)>());
+    log.endLine(formatter.formatLineAt<Text>(at, args...));
 }
 
 void MirrorScene::DrawParabola(std::int32_t focus, bool verbose)

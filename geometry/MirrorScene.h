@@ -70,7 +70,6 @@ private:
     ParabolaModel parabola;
     RayList rayList;
     std::vector<std::int32_t> rowTable;
-    std::string lineBuffer;
 };
 
 }  // namespace mirror

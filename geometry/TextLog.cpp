@@ -1,6 +1,8 @@
 #include "TextLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -8,72 +10,81 @@ namespace mirror {
 
 void TextLog::clear()
 {
-    contents.clear();
-    lines = 0;
+    contents.size = 0;
+    contents.lines = 0;
     ++clears;
 }
 
 void TextLog::append(std::string_view line)
 {
-    const std::size_t separator = lines > 0 ? 1 : 0;
-    reserve(separator + line.size());
+    char* const at = beginLine(line.size());
+    std::memcpy(at, line.data(), line.size());
+    endLine(at + line.size());
+}
+
+// The separator is written with the room; it is part of the text only once
+// the line ends.
+char* TextLog::beginLine(std::size_t maxBytes)
+{
+    const std::size_t separator = contents.lines > 0 ? 1 : 0;
+    reserve(separator + maxBytes);
+    char* const at = contents.storage.get() + contents.size;
     if (separator)
-        contents.push_back('\n');
-    contents.append(line);
-    ++lines;
+        *at = '\n';
+    return at + separator;
 }
 
 TextLog::Text TextLog::takeText()
 {
-    Text text{std::exchange(contents, std::string()), std::exchange(lines, 0)};
     ++clears;
-    return text;
+    return std::exchange(contents, Text());
 }
 
 void TextLog::restoreText(Text text)
 {
-    contents = std::move(text.bytes);
-    lines = text.lines;
+    contents = std::move(text);
     ++clears;
 }
 
 // The text grows by doubling, so that a long log costs linear time; when
 // the doubled size finds no memory, by exactly what is asked.
-void TextLog::reserve(std::size_t bytes)
+void TextLog::growBy(std::size_t bytes)
 {
-    const std::size_t needed = contents.size() + bytes;
-    if (needed <= contents.capacity())
-        return;
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2 - contents.size)
+        throw std::bad_alloc();
+    const std::size_t needed = contents.size + bytes;
     try {
-        grow(std::max(needed, 2 * contents.capacity()));
+        grow(std::max(needed, 2 * contents.capacity));
     } catch (const std::bad_alloc&) {
         grow(needed);
     }
 }
 
-// A string's own reserve would double again: the exact room is a new
-// string's.
+// The new storage is left uninitialised: only the text is ever read, and
+// pages not yet written take no memory.
 void TextLog::grow(std::size_t capacity)
 {
     if (growthCheck)
         growthCheck(capacity);
-    std::string larger;
-    larger.reserve(capacity);
-    larger = contents;
-    contents.swap(larger);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (contents.size > 0)
+        std::memcpy(larger.get(), contents.storage.get(), contents.size);
+    contents.storage = std::move(larger);
+    contents.capacity = capacity;
 }
 
 std::string_view TextLog::line(std::size_t i) const
 {
+    const std::string_view all = text();
     std::size_t start = 0;
     for (std::size_t n = 0; n < i; ++n) {
-        start = contents.find('\n', start);
-        if (start == std::string::npos)
+        start = all.find('\n', start);
+        if (start == std::string_view::npos)
             return {};
         ++start;
     }
-    const std::size_t end = contents.find('\n', start);
-    return std::string_view(contents).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t end = all.find('\n', start);
+    return all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
 }  // namespace mirror

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <memory>
 #include <string_view>
-#include <utility>
 
 #include "Log.h"
 
@@ -15,15 +14,34 @@ namespace mirror {
 // newline. The text can be handed to a text widget in one step.
 class TextLog final : public Log {
 public:
-    // The text in one piece with its line count.
-    struct Text {
-        std::string bytes;
+    // The text in one piece with its line count, in the log's own storage.
+    class Text {
+    public:
+        std::string_view bytes() const { return {storage.get(), size}; }
+        std::size_t lineCount() const { return lines; }
+
+    private:
+        friend class TextLog;
+        std::unique_ptr<char[]> storage;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
         std::size_t lines = 0;
     };
 
     void clear() override;
     void append(std::string_view line) override;
-    void reserve(std::size_t bytes) override;
+    void reserve(std::size_t bytes) override
+    {
+        if (bytes > contents.capacity - contents.size)
+            growBy(bytes);
+    }
+    // The line goes straight into the text's storage, after its '\n'.
+    char* beginLine(std::size_t maxBytes) override;
+    void endLine(const char* end) override
+    {
+        contents.size = static_cast<std::size_t>(end - contents.storage.get());
+        ++contents.lines;
+    }
 
     // Asked before the text takes new storage, with its size in bytes; it may
     // throw std::bad_alloc to refuse it, which then fails the append or
@@ -38,20 +56,22 @@ public:
     Text takeText();
     void restoreText(Text text);
 
-    const std::string& text() const { return contents; }
+    std::string_view text() const { return {contents.storage.get(), contents.size}; }
     // Counts the clears: while it stays the same, the text only grows at its
     // end, so a view that holds the first n bytes needs only the rest.
     std::uint64_t generation() const { return clears; }
-    std::size_t lineCount() const { return lines; }
+    std::size_t lineCount() const { return contents.lines; }
+    // The bytes of text the storage has room for.
+    std::size_t capacity() const { return contents.capacity; }
     // Line i (0-based), for tests and tools.
     std::string_view line(std::size_t i) const;
 
 private:
+    void growBy(std::size_t bytes);
     void grow(std::size_t capacity);
 
     std::function<void(std::size_t)> growthCheck;
-    std::string contents;
-    std::size_t lines = 0;
+    Text contents;
     std::uint64_t clears = 0;
 };
 

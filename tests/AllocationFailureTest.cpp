@@ -120,9 +120,9 @@ TEST(AllocationFailure, LogAppendsAllOrNothing)
     const std::string longLine(200, 'x');
     log.append(longLine);
     // Room for the line break, not for the next line.
-    ASSERT_LE(log.text().size() + 1, log.text().capacity());
-    ASSERT_GT(log.text().size() + 1 + longLine.size(), log.text().capacity());
-    const std::string before = log.text();
+    ASSERT_LE(log.text().size() + 1, log.capacity());
+    ASSERT_GT(log.text().size() + 1 + longLine.size(), log.capacity());
+    const std::string before(log.text());
     const std::size_t lines = log.lineCount();
     {
         FailingAllocations gone(0, false);

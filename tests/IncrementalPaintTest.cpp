@@ -202,13 +202,13 @@ TEST(IncrementalPaint, EqualsAFullPassWhenOnlyTheLogChanges)
         Drawing full(true);
         incremental.apply(activation());
         full.apply(activation());
-        std::string shown = incremental.log.text();
+        std::string shown(incremental.log.text());
         std::uint64_t shownGeneration = incremental.log.generation();
         for (int step = 0; step < 4000; ++step) {
             const ScriptEvent event = events.next();
             incremental.apply(event);
             full.apply(event);
-            const std::string& text = incremental.log.text();
+            const std::string_view text = incremental.log.text();
             if (incremental.log.generation() == shownGeneration) {
                 ASSERT_EQ(text.compare(0, shown.size(), shown), 0) << "step " << step << ": the log shrank";
             }

@@ -327,6 +327,52 @@ TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormat)
     EXPECT_EQ(LogFormatter().formatLine<"%%d %%.2f">(buffer), "%d %.2f");
 }
 
+// The same for many doubles: every binary scale a line's "%.2f" or "%.1f"
+// takes in one word (values from 2^-12 to 2^52), and the doubles next to
+// each half of the last shown decimal, where the direct rounding has to hand
+// over to the 18-digit form.
+TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormatForDoubles)
+{
+    std::vector<double> values;
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const int exponent = static_cast<int>(next() % 70) - 14;
+        values.push_back(std::ldexp(1.0 + static_cast<double>(next() >> 12) * 0x1p-52, exponent));
+    }
+    for (const double unit : {0.1, 0.01}) {
+        for (int i = 0; i < 4000; ++i) {
+            const double half = (static_cast<double>(next() % 2000000) + 0.5) * unit;
+            double below = half;
+            double above = half;
+            for (int step = 0; step < 4; ++step) {
+                values.push_back(below);
+                values.push_back(above);
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, 1e300);
+            }
+        }
+    }
+    std::string buffer;
+    const LogFormatter formatter(",");
+    int differences = 0;
+    for (const double magnitude : values) {
+        for (const double value : {magnitude, -magnitude}) {
+            if (formatter.formatLine<"%.2f %.1f">(buffer, value, value) != formatter.format("%.2f %.1f", {value, value})
+                && ++differences <= 5)
+                ADD_FAILURE() << "double " << std::hexfloat << value << ": "
+                              << formatter.formatLine<"%.2f %.1f">(buffer, value, value) << " against "
+                              << formatter.format("%.2f %.1f", {value, value});
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 // A wrong conversion or argument count does not compile (the
 // LogFormat.RefusedAtCompileTime tests); an extended value given to "%d" is
 // only known when the line is written, and throws.

@@ -291,7 +291,7 @@ TEST_F(MirrorSceneTest, LogPassesWriteThePaintLogAndDrawNothing)
         } catch (const FloatError&) {
             failed = true;
         }
-        const std::string painted = log.text();
+        const std::string painted(log.text());
 
         canvas.clear();
         log.append("left over");

@@ -42,7 +42,7 @@ TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
 
         ScriptedSession run;
         run.run(script);
-        std::string log = run.log().text();
+        std::string log(run.log().text());
         if (!log.empty())
             log += '\n';
         EXPECT_EQ(log, readFile(sessionsDir() / (name + ".log")));
@@ -70,7 +70,7 @@ TEST(MirrorSession, WhichEventsAskForARepaint)
     EXPECT_EQ(w.repaints, 0);
     ASSERT_FALSE(w.session.activate());
     EXPECT_EQ(w.repaints, 0);
-    const std::string afterActivation = w.log.text();
+    const std::string afterActivation(w.log.text());
     const Color mirrorPixel = w.canvas.pixel(w.session.scene().model().h, w.session.scene().model().k);
 
     ASSERT_FALSE(w.session.click(100));

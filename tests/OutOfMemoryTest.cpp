@@ -209,7 +209,7 @@ TEST(OutOfMemory, ClickStoresNoRay)
     ASSERT_FALSE(w.session.activate());
     ASSERT_FALSE(w.session.click(30));
     ASSERT_FALSE(w.session.paint());
-    const std::string logBefore = w.log.text.text();
+    const std::string logBefore(w.log.text.text());
     w.log.fault.arm(0);
     const std::optional<Failure> failure = w.session.click(150);
     ASSERT_TRUE(failure);
@@ -251,13 +251,13 @@ TEST(OutOfMemory, LogGrowsOnlyWhenItsCheckAllows)
     log.append(std::string(30, 'b'));
     EXPECT_EQ(asked.size(), 1u) << "asked while the reserved room lasted";
     refuse = true;
-    const std::string before = log.text();
+    const std::string before(log.text());
     EXPECT_THROW(log.append(std::string(40, 'c')), std::bad_alloc);
     EXPECT_EQ(log.text(), before);
     EXPECT_EQ(log.lineCount(), 2u);
     // The doubled storage, then exactly the room the line needs.
     const std::vector<std::size_t> refused(asked.begin() + 1, asked.end());
-    EXPECT_EQ(refused, (std::vector<std::size_t>{2 * log.text().capacity(), before.size() + 41}));
+    EXPECT_EQ(refused, (std::vector<std::size_t>{2 * log.capacity(), before.size() + 41}));
     refuse = false;
     log.append(std::string(40, 'c'));
     EXPECT_EQ(log.text(), before + '\n' + std::string(40, 'c'));

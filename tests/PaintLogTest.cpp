@@ -25,7 +25,7 @@ std::string sessionLog(std::int32_t width, std::int32_t height, std::int32_t foc
     for (const std::int32_t y : rows)
         scene.addRay(y);
     scene.paint(focus, options);
-    return log.text();
+    return std::string(log.text());
 }
 
 const std::vector<std::int32_t> defaultRows = {100, 154, 29, 0, 408, 200, 202, 204};

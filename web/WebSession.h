@@ -40,7 +40,7 @@ public:
     bool takeRepaintRequest();
     // The text of the last event's failure, "" when it had none.
     const char* failureText() const { return failure ? failure->c_str() : ""; }
-    const std::string& logText() const { return log.text(); }
+    std::string_view logText() const { return log.text(); }
     // Counts the log's clears: while it stays the same the log only grows at
     // its end, and a view holding its first n bytes needs only the rest.
     std::uint64_t logGeneration() const { return log.generation(); }

@@ -203,7 +203,7 @@ TEST(RenderProgram, FailingPaintReportsAndStillWrites)
     ASSERT_EQ(expected.reports().size(), 1u);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, prefix + "Floating point division by zero.\n");
-    EXPECT_EQ(readWholeFile(folder / "m.txt"), expected.log().text() + '\n');
+    EXPECT_EQ(readWholeFile(folder / "m.txt"), std::string(expected.log().text()) + '\n');
     expectPngIsRaster(folder / "m.png", expected.canvas());
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"m.png", "m.svg", "m.txt"}));
 

@@ -76,7 +76,7 @@ QStringList rayLog(int rays)
     for (int i = 0; i < rays; ++i)
         scene.addRay(20 + (i * 37) % 370);
     scene.paint(100, mirror::DrawOptions{});
-    return QString::fromStdString(log.text()).split(u'\n');
+    return QString::fromUtf8(log.text()).split(u'\n');
 }
 
 // Lines that wrap at the view's width: at spaces, and one without any.
@@ -115,7 +115,7 @@ public:
         shown = QTest::qWaitForWindowExposed(&window);
         elsewhere->setFocus();
         view->showLog(true);
-        memo->setPlainText(QString::fromStdString(log.text()));
+        memo->setPlainText(QString::fromUtf8(log.text()));
         memoToEnd();
     }
 
@@ -432,7 +432,7 @@ void LogViewTest::followsTheLog()
         both.log.append(line.toStdString());
     view.showLog(false);
     QCOMPARE(view.lastChange(), LogLineIndex::Change::Extended);
-    QCOMPARE(view.toPlainText(), QString::fromStdString(both.log.text()));
+    QCOMPARE(view.toPlainText(), QString::fromUtf8(both.log.text()));
     QCOMPARE(view.lineCount(), std::size_t(rayLog(6).size()));
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(view.caretOffset(), view.characterCount());
@@ -441,14 +441,14 @@ void LogViewTest::followsTheLog()
 
     // A paint rebuilds the same text: the end comes back into view.
     bar->setValue(3);
-    const std::string text = both.log.text();
+    const std::string text(both.log.text());
     both.log.clear();
     for (const QString& line : QString::fromStdString(text).split(u'\n'))
         both.log.append(line.toStdString());
     view.showLog(true);
     QCOMPARE(view.lastChange(), LogLineIndex::Change::Rebuilt);
     QCOMPARE(bar->value(), bar->maximum());
-    both.memo->setPlainText(QString::fromStdString(both.log.text()));
+    both.memo->setPlainText(QString::fromUtf8(both.log.text()));
     both.memoToEnd();
     QVERIFY(SideBySide::pixels(both.view) == SideBySide::pixels(both.memo));
 
@@ -469,7 +469,7 @@ void LogViewTest::copyPutsTheLogsText()
     QApplication::clipboard()->clear();
     QTest::keyClick(both.view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(both.view, Qt::Key_C, Qt::ControlModifier);
-    const QString log = QString::fromStdString(both.log.text());
+    const QString log = QString::fromUtf8(both.log.text());
     QVERIFY(log.contains(degree));
     QCOMPARE(QApplication::clipboard()->text(), log);
     QVERIFY(!QApplication::clipboard()->mimeData()->hasHtml());
@@ -523,7 +523,7 @@ void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
     QCOMPARE(editor->cursorForPosition(QPoint(10, 2)).blockNumber(), topLine);
     QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
     QCOMPARE(both.view->caretOffset(), both.memo->textCursor().position());
-    QVERIFY(both.view->toPlainText() != QString::fromStdString(both.log.text()));
+    QVERIFY(both.view->toPlainText() != QString::fromUtf8(both.log.text()));
     // The edited text takes the view's place on the screen.
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->geometry(), both.view->rect());
@@ -538,7 +538,7 @@ void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
     both.log.append("     100 pixels from the vertex");
     both.view->showLog(false);
     QVERIFY(!both.view->editor());
-    QCOMPARE(both.view->toPlainText(), QString::fromStdString(both.log.text()));
+    QCOMPARE(both.view->toPlainText(), QString::fromUtf8(both.log.text()));
     QVERIFY(both.view->hasFocus());
     QCOMPARE(both.view->caretOffset(), both.view->characterCount());
 
@@ -547,7 +547,7 @@ void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
     QVERIFY(both.view->editor());
     both.view->showLog(true);
     QVERIFY(!both.view->editor());
-    QCOMPARE(both.view->toPlainText(), QString::fromStdString(both.log.text()));
+    QCOMPARE(both.view->toPlainText(), QString::fromUtf8(both.log.text()));
 
     // Keys that do not edit leave the view as it is.
     for (const auto& [key, modifiers] :
@@ -619,7 +619,7 @@ void LogViewTest::dropGoesIn()
     both.toTop();
     const QPoint point(90, 25);
     const qsizetype at = both.view->offsetAt(point);
-    const QString log = QString::fromStdString(both.log.text());
+    const QString log = QString::fromUtf8(both.log.text());
 
     QMimeData html;
     html.setHtml(QStringLiteral("<b>bold</b>"));
@@ -640,7 +640,7 @@ void LogViewTest::accessibleTextIsTheLog()
     QVERIFY(both.shown);
     both.toTop();
     both.view->setAccessibleName(QStringLiteral("Calculation log"));
-    const QString log = QString::fromStdString(both.log.text());
+    const QString log = QString::fromUtf8(both.log.text());
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(both.view);
     QVERIFY(node);
     QCOMPARE(node->role(), QAccessible::EditableText);

@@ -53,10 +53,7 @@ public:
             ++checkedPaints;
             if (form.Memo1->toPlainText().toStdString() != mirror.log().text() && ++mismatches == 1)
                 qWarning("first difference: window\n%s\nsession\n%s", qPrintable(form.Memo1->toPlainText().right(600)),
-                         mirror.log()
-                             .text()
-                             .substr(mirror.log().text().size() > 600 ? mirror.log().text().size() - 600 : 0)
-                             .c_str());
+                         qPrintable(QString::fromUtf8(mirror.log().text()).right(600)));
         });
     }
 
