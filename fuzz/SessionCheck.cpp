@@ -252,7 +252,7 @@ void CheckedSession::activate()
 {
     const bool first = !mirrorSession.activated();
     const ParabolaModel before = scene().model();
-    const std::string logBefore = log.text();
+    const std::string logBefore(log.text());
     base = canvas.calls.size();
     repaints = 0;
     const std::optional<Failure> failure = mirrorSession.activate();

@@ -46,13 +46,13 @@ std::string readScript(const std::string& name)
     return text;
 }
 
+// Every line ended by a newline: the log's text, which joins them, and one
+// more.
 std::string logText(const TextLog& log)
 {
-    std::string text;
-    for (std::size_t i = 0; i < log.lineCount(); ++i) {
-        text += log.line(i);
+    std::string text(log.text());
+    if (log.lineCount() > 0)
         text += '\n';
-    }
     return text;
 }
 
