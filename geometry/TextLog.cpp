@@ -66,7 +66,7 @@ void TextLog::grow(std::size_t capacity)
 {
     if (growthCheck)
         growthCheck(capacity);
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::unique_ptr<char[]> larger(new char[capacity]);
     if (contents.size > 0)
         std::memcpy(larger.get(), contents.storage.get(), contents.size);
     contents.storage = std::move(larger);
