@@ -393,9 +393,28 @@ template <int Decimals> char* LogFormatter::writeFixedAt(char* at, double value)
     return writeFixedDirect<Decimals>(at, fieldsOf(value));
 }
 
+// roundDirectly for an extended value m 2^-t, 2^63 <= m < 2^64, 10 <= t < 64
+// (from 1 to 2^54): M = m 10^Decimals is one 64 x 64-bit product, whose low
+// word holds the whole fraction and whose shifted words the rounded value.
 template <int Decimals> char* LogFormatter::writeFixedExtendedAt(char* at, const ext::Extended& value) const
 {
-    return writeFixedDirect<Decimals>(at, fieldsOf(value));
+    const FixedValue fields = fieldsOf(value);
+    const int t = -fields.exponent;
+    if (fields.kind == FixedValue::Class::Finite && (fields.significand >> 63) != 0 && t >= 10 && t < 64) {
+        __extension__ typedef unsigned __int128 Wide;
+        constexpr std::uint64_t unit = Decimals == 1 ? 10 : 100;
+        const Wide scaled = Wide{fields.significand} * unit;
+        const auto low = static_cast<std::uint64_t>(scaled);
+        const auto high = static_cast<std::uint64_t>(scaled >> 64);
+        const std::uint64_t half = std::uint64_t{1} << (t - 1);
+        const std::uint64_t rest = low & ((std::uint64_t{1} << t) - 1);
+        const std::uint64_t margin = ((high << 7) | (low >> 57)) + 1;
+        if (rest > half + margin || rest + margin < half) {
+            const std::uint64_t whole = (high << (64 - t)) | (low >> t);
+            return writeScaled<Decimals>(at, whole + (rest > half ? 1 : 0), fields.negative);
+        }
+    }
+    return writeFixedDirect<Decimals>(at, fields);
 }
 
 template char* LogFormatter::writeFixedAt<1>(char*, std::int64_t) const;

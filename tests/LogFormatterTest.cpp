@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -369,6 +370,52 @@ TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormatForDoubles)
                               << formatter.formatLine<"%.2f %.1f">(buffer, value, value) << " against "
                               << formatter.format("%.2f %.1f", {value, value});
         }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+// The same for extended values: every binary scale from 2^-4 to 2^60, and
+// the values a few units away from each half of the last shown decimal.
+TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormatForExtendedValues)
+{
+    std::vector<ext::Extended> values;
+    std::uint64_t state = 0xD1B54A32D192ED03u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const auto extended = [](bool negative, int exponent, std::uint64_t significand) {
+        return ext::compose({negative, static_cast<std::uint16_t>(16383 + exponent), significand});
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const int exponent = static_cast<int>(next() % 65) - 4;
+        values.push_back(extended((next() & 1) != 0, exponent, next() | (std::uint64_t{1} << 63)));
+    }
+    // (2n + 1) / 20 and / 200 exactly, as m 2^-63 with m from the 128-bit
+    // quotient, plus and minus up to 3 units.
+    __extension__ typedef unsigned __int128 Wide;
+    for (const std::uint64_t halfUnits : {20u, 200u}) {
+        for (int i = 0; i < 4000; ++i) {
+            const std::uint64_t odd = 2 * (next() % 2000000) + 1;
+            const Wide scaled = (Wide{odd} << 64) / halfUnits;
+            const auto high = static_cast<std::uint64_t>(scaled >> 64);
+            const int width =
+                high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(scaled));
+            const auto m = static_cast<std::uint64_t>(scaled >> (width - 64));
+            for (std::uint64_t offset = 0; offset <= 6; ++offset)
+                values.push_back(extended(false, width - 65, m - 3 + offset));
+        }
+    }
+    std::string buffer;
+    const LogFormatter formatter(",");
+    int differences = 0;
+    for (const ext::Extended value : values) {
+        if (formatter.formatLine<"%.2f %.1f">(buffer, value, value) != formatter.format("%.2f %.1f", {value, value})
+            && ++differences <= 5)
+            ADD_FAILURE() << describe(value) << ": " << formatter.formatLine<"%.2f %.1f">(buffer, value, value)
+                          << " against " << formatter.format("%.2f %.1f", {value, value});
     }
     EXPECT_EQ(differences, 0);
 }
