@@ -354,7 +354,7 @@ template <int Decimals> char* LogFormatter::writeScaled(char* at, std::uint64_t 
     return at + Decimals;
 }
 
-template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, const FixedValue& value) const
+template <int Decimals> char* LogFormatter::writeFixedDirect(char* at, FixedValue value) const
 {
     std::uint64_t integerPart;
     std::uint64_t fraction;

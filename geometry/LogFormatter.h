@@ -219,7 +219,8 @@ private:
     template <int Decimals> char* writeFixedExtendedAt(char* at, const ext::Extended& value) const;
     // writeFixed with the rounding straight from the value and its digits
     // written for a constant count of decimals where it can.
-    template <int Decimals> char* writeFixedDirect(char* at, const FixedValue& value) const;
+    // Out of line, so that the callers' short paths keep no frame for it.
+    template <int Decimals> [[gnu::noinline]] char* writeFixedDirect(char* at, FixedValue value) const;
 
     void formatSteps(std::string& out, const char* text, std::span<const LogFormatStep> steps,
                      std::span<const LogArg> args) const;
