@@ -1,6 +1,7 @@
 #include "MirrorSession.h"
 
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "BlankCanvas.h"
@@ -191,6 +192,12 @@ void MirrorSession::paintCalculations(const KeptPass& before)
             // fault where it occurs.
             mirrorScene.paint(focal, drawOptions);
             return;
+        } catch (const std::bad_alloc&) {
+            // The stand-in drew nothing: the picture is still the kept one,
+            // and the next paint tries the log again instead of redrawing
+            // as far as the memory lasts.
+            kept = before;
+            throw;
         }
     }
     mirrorScene.paintRaysFrom(before.rays, drawOptions);

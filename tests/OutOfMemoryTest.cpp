@@ -201,6 +201,49 @@ TEST(OutOfMemory, PaintReportedOnceThenAFullPass)
     }
 }
 
+// "Show calculations" ticked again over rays clicked without it writes the
+// log with a pass that draws nothing. When the log finds no memory at any
+// of its calls, the picture stays as it was, untouched, and so it stays at
+// the next paint, which tries the log again; once the memory is back, that
+// paint gives the log and picture of a full pass.
+TEST(OutOfMemory, LogOnlyPaintKeepsThePicture)
+{
+    const auto prepareRays = [](MirrorSession& session) {
+        session.setVerbose(false);
+        ASSERT_FALSE(session.activate());
+        for (const std::int32_t y : {30, 150, 330, 250})
+            ASSERT_FALSE(session.click(y));
+        ASSERT_FALSE(session.paint());
+        session.setVerbose(true);
+    };
+    Window reference;
+    prepareRays(reference.session);
+    const std::int64_t callsBefore = reference.log.fault.calls;
+    ASSERT_FALSE(reference.session.paint());
+    const std::int64_t calls = reference.log.fault.calls - callsBefore;
+    ASSERT_GT(calls, 20);
+    const std::size_t pixels = 601 * 409;
+    for (std::int64_t n = 0; n < calls; n += 7) {
+        SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls << " to the log fails");
+        Window w;
+        prepareRays(w.session);
+        const std::vector<std::uint32_t> picture(w.canvas.raster.pixels(), w.canvas.raster.pixels() + pixels);
+        w.log.fault.arm(n);
+        const std::optional<Failure> failure = w.session.paint();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), Failure::Kind::outOfMemory);
+        const std::int64_t drawn = w.canvas.fault.calls;
+        EXPECT_FALSE(w.session.paint()) << "reported again before the user acted";
+        EXPECT_EQ(w.canvas.fault.calls, drawn) << "the paint after the failure drew";
+        EXPECT_TRUE(std::equal(picture.begin(), picture.end(), w.canvas.raster.pixels()));
+        w.log.fault.disarm();
+        ASSERT_FALSE(w.session.paint());
+        EXPECT_EQ(w.log.text.text(), reference.log.text.text());
+        EXPECT_TRUE(
+            std::equal(w.canvas.raster.pixels(), w.canvas.raster.pixels() + pixels, reference.canvas.raster.pixels()));
+    }
+}
+
 // A click that finds no room in the log for its ray's lines stores no ray
 // and asks for no paint; it is reported once until the user acts.
 TEST(OutOfMemory, ClickStoresNoRay)
