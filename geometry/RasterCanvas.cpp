@@ -93,16 +93,15 @@ void storeRun(std::uint32_t* buffer, std::ptrdiff_t at, std::ptrdiff_t stride, s
 
 // Stores the count pixels of a walk in runs: within a run the index moves by
 // inRun, from a run's last pixel to the next run's first by between. The
-// state u in [0, modulus) grows by t each step; the steps where it reaches
-// modulus (and drops by it) end the runs. As 0 <= t <= modulus / 2, those
-// steps never come twice in a row, and every run but the first and the last
-// has q = floor(modulus / t) or q + 1 pixels: from u in [0, t) right after a
-// run, the next run ends after ceil((modulus - u) / t) steps, which is q + 1
-// where u < rem = modulus - q t and q otherwise, and leaves u - rem, plus t
-// after a long run. So a run is q stores of a fixed count, which the branch
-// predictor learns, and one more store that, for a short run, repeats the
-// q-th; the long-or-short choice is arithmetic on a mask, with no branch to
-// mispredict.
+// state u in [0, modulus) grows by t <= modulus each step; a step where it
+// reaches modulus (and drops by it) ends a run. Every run but the first and
+// the last has q = floor(modulus / t) or q + 1 pixels: from u in [0, t)
+// right after a run, the next one ends after ceil((modulus - u) / t) steps,
+// which is q + 1 where u < rem = modulus - q t and q otherwise, and leaves
+// u - rem, plus t after a long run. So a run is q stores, a count fixed for
+// the line that the branch predictor learns, and one more store that for a
+// short run repeats the q-th; the long-or-short choice is arithmetic on a
+// mask, with no branch to mispredict.
 template <bool Contiguous>
 void storeRuns(std::uint32_t* buffer, std::ptrdiff_t at, std::ptrdiff_t inRun, std::ptrdiff_t between,
                std::int64_t count, std::int64_t u, std::int64_t t, std::int64_t modulus, std::uint32_t color)

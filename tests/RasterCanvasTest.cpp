@@ -428,8 +428,8 @@ TEST(RasterCanvas, RandomLinesLightTheSameWholeBufferAsAPerPixelReference)
         int lines;
     };
     const std::vector<Surface> surfaces = {
-        {1, 1, 3000},  {1, 9, 3000},  {9, 1, 3000},   {2, 3, 3000},   {7, 5, 6000},    {13, 11, 6000},
-        {31, 2, 4000}, {3, 40, 4000}, {64, 64, 4000}, {97, 61, 4000}, {601, 409, 300},
+        {1, 1, 6000},  {1, 9, 6000},  {9, 1, 6000},   {2, 3, 6000},   {7, 5, 12000},   {13, 11, 12000},
+        {31, 2, 8000}, {3, 40, 8000}, {64, 64, 8000}, {97, 61, 8000}, {601, 409, 600},
     };
     std::mt19937_64 random(20240611);
     const auto pick = [&random](std::int64_t low, std::int64_t high) {
@@ -439,22 +439,24 @@ TEST(RasterCanvas, RandomLinesLightTheSameWholeBufferAsAPerPixelReference)
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, kMin, kMax));
     };
     // A coordinate on an axis of the given size: on the surface, just around
-    // its edges, well outside, or near the ends of the 32-bit range.
+    // its edges, well outside, near the ends of the 32-bit range, or where
+    // the clipping changes from 64 to 128 bits.
     const auto coordinate = [&](std::int64_t size) -> std::int64_t {
-        switch (pick(0, 5)) {
+        switch (pick(0, 7)) {
         case 0:
-            return pick(0, size - 1);
         case 1:
-            return pick(-3, size + 2);
+            return pick(0, size - 1);
         case 2:
-            return pick(-5000, size + 5000);
         case 3:
-            return pick(0, 1) == 0 ? kMin + pick(0, 3) : kMax - pick(0, 3);
+            return pick(-3, size + 2);
         case 4:
+            return pick(-5000, size + 5000);
+        case 5:
+            return pick(0, 1) == 0 ? kMin + pick(0, 3) : kMax - pick(0, 3);
+        case 6:
             return pick(kMin, kMax);
         default:
-            return pick(0, 1) == 0 ? pick(-(std::int64_t{1} << 30) - 3, -(std::int64_t{1} << 30) + 3)
-                                   : pick((std::int64_t{1} << 30) - 3, (std::int64_t{1} << 30) + 3);
+            return (pick(0, 1) == 0 ? -1 : 1) * (std::int64_t{1} << 30) + pick(-3, 3);
         }
     };
     for (const Surface& surface : surfaces) {
@@ -464,10 +466,11 @@ TEST(RasterCanvas, RandomLinesLightTheSameWholeBufferAsAPerPixelReference)
         for (int n = 0; n < surface.lines; ++n) {
             const Point from{toInt32(coordinate(surface.width)), toInt32(coordinate(surface.height))};
             Point to{toInt32(coordinate(surface.width)), toInt32(coordinate(surface.height))};
-            // Directions where the walk's steps are regular or degenerate:
-            // along an axis, diagonal, one off either, or a small ratio.
+            // Directions where the walk's steps are regular or degenerate
+            // (along an axis, diagonal, one off either, a small ratio), and
+            // lines from anywhere through a point of the surface.
             const std::int64_t run = pick(-700, 700);
-            switch (pick(0, 7)) {
+            switch (pick(0, 9)) {
             case 0:
                 to = {toInt32(from.x + run), from.y};
                 break;
@@ -483,6 +486,14 @@ TEST(RasterCanvas, RandomLinesLightTheSameWholeBufferAsAPerPixelReference)
             case 4:
                 to = {toInt32(from.x + run * pick(-3, 3)), toInt32(from.y + run * pick(-3, 3))};
                 break;
+            case 5:
+            case 6: {
+                const std::int64_t cx = pick(0, surface.width - 1);
+                const std::int64_t cy = pick(0, surface.height - 1);
+                const std::int64_t s = pick(1, 8);
+                to = {toInt32(cx + (cx - from.x) * s / 4), toInt32(cy + (cy - from.y) * s / 4)};
+                break;
+            }
             default:
                 break;
             }
