@@ -135,7 +135,11 @@ void storeRuns(std::uint32_t* buffer, std::ptrdiff_t at, std::ptrdiff_t inRun, s
             count -= q - longRun;
         } while (count > q);
     }
-    storeRun<Contiguous>(buffer, at, inRun, count, color);
+    // The last run, cut short by the end or the clipping; with nothing left,
+    // at may lie off the surface.
+    if (count > 0) {
+        storeRun<Contiguous>(buffer, at, inRun, count, color);
+    }
 }
 
 // Walks a line along its major axis: steps k = 0 .. d-1 with d = |majorDelta| > 0
