@@ -77,6 +77,71 @@ Steps visibleSteps(std::int64_t majorStart, std::int64_t minorStart, std::int64_
             static_cast<std::int64_t>(c - q * twoD)};
 }
 
+// Stores count pixels from buffer index at on, stride apart; a contiguous
+// run (stride 1 or -1) is one fill.
+template <bool Contiguous>
+void storeRun(std::uint32_t* buffer, std::ptrdiff_t at, std::ptrdiff_t stride, std::int64_t count, std::uint32_t color)
+{
+    if constexpr (Contiguous) {
+        std::fill_n(buffer + (stride > 0 ? at : at - static_cast<std::ptrdiff_t>(count) + 1), count, color);
+    } else {
+        for (; count > 0; --count, at += stride) {
+            buffer[at] = color;
+        }
+    }
+}
+
+// Stores the count pixels of a walk in runs: within a run the index moves by
+// inRun, from a run's last pixel to the next run's first by between. The
+// state u in [0, modulus) grows by t <= modulus each step; a step where it
+// reaches modulus (and drops by it) ends a run. Every run but the first and
+// the last has q = floor(modulus / t) or q + 1 pixels: from u in [0, t)
+// right after a run, the next one ends after ceil((modulus - u) / t) steps,
+// which is q + 1 where u < rem = modulus - q t and q otherwise, and leaves
+// u - rem, plus t after a long run. So a run is q stores, a count fixed for
+// the line that the branch predictor learns, and one more store that for a
+// short run repeats the q-th; the long-or-short choice is arithmetic on a
+// mask, with no branch to mispredict.
+template <bool Contiguous>
+void storeRuns(std::uint32_t* buffer, std::ptrdiff_t at, std::ptrdiff_t inRun, std::ptrdiff_t between,
+               std::int64_t count, std::int64_t u, std::int64_t t, std::int64_t modulus, std::uint32_t color)
+{
+    if (t == 0) {
+        storeRun<Contiguous>(buffer, at, inRun, count, color);
+        return;
+    }
+    // The first run starts wherever clipping put the first pixel.
+    const std::int64_t first = (modulus - u + t - 1) / t;
+    if (first >= count) {
+        storeRun<Contiguous>(buffer, at, inRun, count, color);
+        return;
+    }
+    storeRun<Contiguous>(buffer, at, inRun, first, color);
+    at += static_cast<std::ptrdiff_t>(first - 1) * inRun + between;
+    count -= first;
+    u += first * t - modulus;
+
+    const std::int64_t q = modulus / t;
+    if (count > q) {
+        const std::int64_t rem = modulus - q * t;
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(q - 1) * inRun;
+        const std::ptrdiff_t next = last + between;
+        do {
+            const std::int64_t longRun = -static_cast<std::int64_t>(u < rem);
+            storeRun<Contiguous>(buffer, at, inRun, q, color);
+            buffer[at + last + (inRun & longRun)] = color;
+            at += next + (inRun & longRun);
+            u += (t & longRun) - rem;
+            count -= q - longRun;
+        } while (count > q);
+    }
+    // The last run, cut short by the end or the clipping; with nothing left,
+    // at may lie off the surface.
+    if (count > 0) {
+        storeRun<Contiguous>(buffer, at, inRun, count, color);
+    }
+}
+
 // Walks a line along its major axis: steps k = 0 .. d-1 with d = |majorDelta| > 0
 // and |minorDelta| <= d, major coordinate majorStart + sign * k and minor
 // coordinate the integer nearest to minorStart + k * minorDelta / d, halves
@@ -94,44 +159,49 @@ void walkLine(std::int64_t majorStart, std::int64_t minorStart, std::int64_t maj
     if (majorSize <= 0 || minorSize <= 0) {
         return;
     }
-    constexpr std::int64_t small = std::int64_t{1} << 30;
-    const bool fits = magnitude(majorStart) < small && magnitude(minorStart) < small && magnitude(majorDelta) < small
-        && majorSize < small && minorSize < small;
-    const Steps steps = fits
-        ? visibleSteps<std::int64_t>(majorStart, minorStart, majorDelta, minorDelta, majorSize, minorSize)
-        : visibleSteps<Int128>(majorStart, minorStart, majorDelta, minorDelta, majorSize, minorSize);
-    if (steps.kFrom > steps.kTo) {
-        return;
+    const std::int64_t d = magnitude(majorDelta);
+    const auto onAxis = [](std::int64_t v, std::int64_t size) {
+        return static_cast<std::uint64_t>(v) < static_cast<std::uint64_t>(size);
+    };
+    Steps steps;
+    if (onAxis(majorStart, majorSize) && onAxis(majorStart + majorDelta, majorSize) && onAxis(minorStart, minorSize)
+        && onAxis(minorStart + minorDelta, minorSize)) {
+        // Both ends on the surface, so is every step: the walk from k = 0.
+        steps = {0, d - 1, minorStart, d - 1};
+    } else {
+        constexpr std::int64_t small = std::int64_t{1} << 30;
+        const bool fits = magnitude(majorStart) < small && magnitude(minorStart) < small && d < small
+            && majorSize < small && minorSize < small;
+        steps = fits ? visibleSteps<std::int64_t>(majorStart, minorStart, majorDelta, minorDelta, majorSize, minorSize)
+                     : visibleSteps<Int128>(majorStart, minorStart, majorDelta, minorDelta, majorSize, minorSize);
+        if (steps.kFrom > steps.kTo) {
+            return;
+        }
     }
 
-    // Each step adds 2 * minorDelta to the remainder, which moves the
-    // quotient by at most one; the move is a select, not a branch, as the
-    // slanted lines make it in no pattern a predictor learns.
-    const std::int64_t d = magnitude(majorDelta);
-    const std::ptrdiff_t majorStep = majorDelta > 0 ? majorStride : -majorStride;
-    const std::int64_t step = 2 * minorDelta;
+    // Each step adds 2 |minorDelta| to a remainder in [0, 2d) that counts
+    // toward the next step of the minor coordinate (for a falling one, the
+    // remainder mirrored), and takes that step when it reaches 2d. Up to a
+    // slope of one half those steps are the rarer ones and end runs along
+    // the major axis; beyond it the steps without one are, and end diagonal
+    // runs: the same walk with the remainder mirrored and 2d - 2 |minorDelta|
+    // added.
     const std::int64_t modulus = 2 * d;
-    std::int64_t rest = steps.rest;
+    const std::int64_t twice = 2 * magnitude(minorDelta);
+    const std::int64_t rest = minorDelta >= 0 ? steps.rest : modulus - 1 - steps.rest;
+    const std::ptrdiff_t majorStep = majorDelta > 0 ? majorStride : -majorStride;
+    const std::ptrdiff_t minorStep = minorDelta >= 0 ? minorStride : -minorStride;
     // An index into the buffer: it fits, the step being on the surface.
-    auto at = static_cast<std::ptrdiff_t>((majorStart + (majorDelta > 0 ? steps.kFrom : -steps.kFrom)) * majorStride
-                                          + steps.minor * minorStride);
+    const auto at = static_cast<std::ptrdiff_t>(
+        (majorStart + (majorDelta > 0 ? steps.kFrom : -steps.kFrom)) * majorStride + steps.minor * minorStride);
     const std::int64_t count = steps.kTo - steps.kFrom + 1;
-    if (step >= 0) {
-        for (std::int64_t n = count; n > 0; --n) {
-            buffer[at] = color;
-            rest += step;
-            const bool carry = rest >= modulus;
-            at += majorStep + (carry ? minorStride : 0);
-            rest -= carry ? modulus : 0;
-        }
+    if (twice > d) {
+        storeRuns<false>(buffer, at, majorStep + minorStep, majorStep, count, modulus - 1 - rest, modulus - twice,
+                         modulus, color);
+    } else if (majorStride == 1) {
+        storeRuns<true>(buffer, at, majorStep, majorStep + minorStep, count, rest, twice, modulus, color);
     } else {
-        for (std::int64_t n = count; n > 0; --n) {
-            buffer[at] = color;
-            rest += step;
-            const bool borrow = rest < 0;
-            at += majorStep - (borrow ? minorStride : 0);
-            rest += borrow ? modulus : 0;
-        }
+        storeRuns<false>(buffer, at, majorStep, majorStep + minorStep, count, rest, twice, modulus, color);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -45,6 +47,47 @@ PixelSet referenceLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::i
         set.insert(xMajor ? Pixel{major, minor} : Pixel{minor, major});
     }
     return set;
+}
+
+__extension__ typedef __int128 Int128;
+
+Int128 floorDiv128(Int128 a, Int128 m) { return a / m - (a % m != 0 && (a < 0) != (m < 0) ? 1 : 0); }
+
+// The line rule pixel by pixel in 128 bits, for any end points: step k of
+// the d = max(|dx|, |dy|) steps (x on a tie) lies at major start + sign * k,
+// and its minor coordinate is the integer closest to the ideal one,
+// minor start + k * minorDelta / d, the smaller of two equally close ones.
+// Only the steps whose major coordinate is on the surface are looked at, so
+// that a line 2^32 pixels long takes no longer than a short one.
+void referenceWalk(std::vector<Color>& pixels, std::int64_t width, std::int64_t height, Point from, Point to,
+                   Color color)
+{
+    const Int128 dx = Int128{to.x} - from.x;
+    const Int128 dy = Int128{to.y} - from.y;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const Int128 majorStart = xMajor ? from.x : from.y;
+    const Int128 minorStart = xMajor ? from.y : from.x;
+    const Int128 majorDelta = xMajor ? dx : dy;
+    const Int128 minorDelta = xMajor ? dy : dx;
+    const Int128 d = majorDelta < 0 ? -majorDelta : majorDelta;
+    const std::int64_t majorSize = xMajor ? width : height;
+    const std::int64_t minorSize = xMajor ? height : width;
+    for (std::int64_t major = 0; major < majorSize; ++major) {
+        const Int128 k = majorDelta > 0 ? major - majorStart : majorStart - major;
+        if (k < 0 || k >= d) {
+            continue;
+        }
+        // The ideal minor coordinate times d, and its neighbours below and above.
+        const Int128 ideal = minorStart * d + k * minorDelta;
+        const Int128 below = floorDiv128(ideal, d);
+        const Int128 minor = (below + 1) * d - ideal < ideal - below * d ? below + 1 : below;
+        if (minor < 0 || minor >= minorSize) {
+            continue;
+        }
+        const Int128 x = xMajor ? Int128{major} : minor;
+        const Int128 y = xMajor ? minor : Int128{major};
+        pixels[static_cast<std::size_t>(y * width + x)] = color;
+    }
 }
 
 }  // namespace
@@ -375,4 +418,94 @@ TEST(RasterCanvas, PenBrushAndPositionPersistAcrossCalls)
     EXPECT_EQ(canvas.pixel(1, 4), clBlack);
     EXPECT_EQ(canvas.pixel(0, 4), clWhite);
     EXPECT_EQ(canvas.penPos(), (Point{0, 4}));
+}
+
+TEST(RasterCanvas, RandomLinesLightTheSameWholeBufferAsAPerPixelReference)
+{
+    struct Surface {
+        std::int32_t width;
+        std::int32_t height;
+        int lines;
+    };
+    const std::vector<Surface> surfaces = {
+        {1, 1, 6000},  {1, 9, 6000},  {9, 1, 6000},   {2, 3, 6000},   {7, 5, 12000},   {13, 11, 12000},
+        {31, 2, 8000}, {3, 40, 8000}, {64, 64, 8000}, {97, 61, 8000}, {601, 409, 600},
+    };
+    std::mt19937_64 random(20240611);
+    const auto pick = [&random](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    const auto toInt32 = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, kMin, kMax));
+    };
+    // A coordinate on an axis of the given size: on the surface, just around
+    // its edges, well outside, near the ends of the 32-bit range, or where
+    // the clipping changes from 64 to 128 bits.
+    const auto coordinate = [&](std::int64_t size) -> std::int64_t {
+        switch (pick(0, 7)) {
+        case 0:
+        case 1:
+            return pick(0, size - 1);
+        case 2:
+        case 3:
+            return pick(-3, size + 2);
+        case 4:
+            return pick(-5000, size + 5000);
+        case 5:
+            return pick(0, 1) == 0 ? kMin + pick(0, 3) : kMax - pick(0, 3);
+        case 6:
+            return pick(kMin, kMax);
+        default:
+            return (pick(0, 1) == 0 ? -1 : 1) * (std::int64_t{1} << 30) + pick(-3, 3);
+        }
+    };
+    for (const Surface& surface : surfaces) {
+        SCOPED_TRACE(testing::Message() << surface.width << "x" << surface.height);
+        RasterCanvas canvas(surface.width, surface.height);
+        std::vector<Color> expected(static_cast<std::size_t>(surface.width) * surface.height, clWhite);
+        for (int n = 0; n < surface.lines; ++n) {
+            const Point from{toInt32(coordinate(surface.width)), toInt32(coordinate(surface.height))};
+            Point to{toInt32(coordinate(surface.width)), toInt32(coordinate(surface.height))};
+            // Directions where the walk's steps are regular or degenerate
+            // (along an axis, diagonal, one off either, a small ratio), and
+            // lines from anywhere through a point of the surface.
+            const std::int64_t run = pick(-700, 700);
+            switch (pick(0, 9)) {
+            case 0:
+                to = {toInt32(from.x + run), from.y};
+                break;
+            case 1:
+                to = {from.x, toInt32(from.y + run)};
+                break;
+            case 2:
+                to = {toInt32(from.x + run), toInt32(from.y + (pick(0, 1) == 0 ? run : -run))};
+                break;
+            case 3:
+                to = {toInt32(from.x + run), toInt32(from.y + run + pick(-1, 1))};
+                break;
+            case 4:
+                to = {toInt32(from.x + run * pick(-3, 3)), toInt32(from.y + run * pick(-3, 3))};
+                break;
+            case 5:
+            case 6: {
+                const std::int64_t cx = pick(0, surface.width - 1);
+                const std::int64_t cy = pick(0, surface.height - 1);
+                const std::int64_t s = pick(1, 8);
+                to = {toInt32(cx + (cx - from.x) * s / 4), toInt32(cy + (cy - from.y) * s / 4)};
+                break;
+            }
+            default:
+                break;
+            }
+            const Color color = 0xFF000000u | static_cast<Color>(n * 2654435761u & 0xFFFFFFu);
+            canvas.setPenColor(color);
+            canvas.moveTo(from.x, from.y);
+            canvas.lineTo(to.x, to.y);
+            referenceWalk(expected, surface.width, surface.height, from, to, color);
+            if (!std::equal(expected.begin(), expected.end(), canvas.pixels())) {
+                ADD_FAILURE() << "(" << from.x << "," << from.y << ")->(" << to.x << "," << to.y << ")";
+                break;
+            }
+        }
+    }
 }
