@@ -328,6 +328,18 @@ TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormat)
     EXPECT_EQ(LogFormatter().formatLine<"%%d %%.2f">(buffer), "%d %.2f");
 }
 
+// Marsaglia's xorshift64: the same values on every platform.
+struct XorShift {
+    std::uint64_t state;
+    std::uint64_t operator()()
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+};
+
 // The same for many doubles: every binary scale a line's "%.2f" or "%.1f"
 // takes in one word (values from 2^-12 to 2^52), and the doubles next to
 // each half of the last shown decimal, where the direct rounding has to hand
@@ -335,13 +347,7 @@ TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormat)
 TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormatForDoubles)
 {
     std::vector<double> values;
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    XorShift next{0x9E3779B97F4A7C15u};
     for (int i = 0; i < 40000; ++i) {
         const int exponent = static_cast<int>(next() % 70) - 14;
         values.push_back(std::ldexp(1.0 + static_cast<double>(next() >> 12) * 0x1p-52, exponent));
@@ -379,13 +385,7 @@ TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormatForDoubles)
 TEST(LogFormatterTest, FormatLineGivesTheSameBytesAsFormatForExtendedValues)
 {
     std::vector<ext::Extended> values;
-    std::uint64_t state = 0xD1B54A32D192ED03u;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    XorShift next{0xD1B54A32D192ED03u};
     const auto extended = [](bool negative, int exponent, std::uint64_t significand) {
         return ext::compose({negative, static_cast<std::uint16_t>(16383 + exponent), significand});
     };
