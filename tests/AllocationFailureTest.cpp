@@ -51,6 +51,13 @@ void operator delete(void* block) noexcept { std::free(block); }
 
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
+// Arrays too: a sanitizer's own operator new[] would not come here.
+void* operator new[](std::size_t size) { return operator new(size); }
+
+void operator delete[](void* block) noexcept { std::free(block); }
+
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
 using namespace mirror;
 
 namespace {
