@@ -56,45 +56,6 @@ bool decide(bool negative, const Fixed<N>& v, const Fixed<N>& error, int exponen
     return last;
 }
 
-// decide for the first attempts, on the bits: v (at least 2^64 units) is
-// m 2^drop + rest, m its top 64 bits. Every value within error of it rounds
-// as v does when error < half = 2^(drop-1) and
-//   rest + error < half   (all round down to m: a value below m 2^drop
-//                          still lies above (m - 1/2) 2^drop), or
-//   rest > half + error   (all round up to m + 1),
-// leaving out the two edges where the interval reaches the next binade
-// (m = 2^63 below, m = 2^64 - 1 above) and results outside the normal
-// range; there and for a larger error the caller tries again.
-bool decideQuick(bool negative, const Fixed<2>& v, const Fixed<2>& error, int exponent, SoftExtended& result)
-{
-    const int length = bitLength(v);
-    if (length <= 64 || error[1] != 0)
-        return false;
-    const int drop = length - 64;
-    const Wide value = low128(v);
-    auto m = static_cast<std::uint64_t>(value >> drop);
-    const Wide rest = value & ((Wide{1} << drop) - 1);
-    const Wide half = Wide{1} << (drop - 1);
-    const Wide e = error[0];
-    if (e >= half)
-        return false;
-    if (rest + e < half) {
-        if (m == integerBit && rest < e)
-            return false;
-    } else if (rest > half + e) {
-        if (m == ~std::uint64_t{0})
-            return false;
-        ++m;
-    } else {
-        return false;
-    }
-    const int biased = exponent + drop + 63 + bias;
-    if (biased <= 0 || biased >= 0x7FFF)
-        return false;
-    result = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
-    return true;
-}
-
 const trig::Limbs& digitAngle(int k, std::uint64_t j) { return trig::arctanDigits[k - 1][j]; }
 
 // atan(t) = t - t^3/3 + t^5/5 - ... for t < 2^-32, until the terms vanish.
@@ -173,126 +134,177 @@ template <int N> bool arctanAt(const Argument& x, bool last, SoftExtended& resul
     return decide(x.negative, angle, fromUnit<N>(64), -F, last, result);
 }
 
-// num / den (< 1) in 128-bit fixed point, truncated: at compile time.
-constexpr Fixed<2> ratio(std::uint64_t num, std::uint64_t den)
+// The first attempts work on 128-bit integers in units of 2^-126 (values
+// below 4), as the 2-limb fixed point does, and count their error bounds in
+// those units.
+__extension__ typedef __int128 SignedWide;
+
+constexpr Wide wideOne = Wide{1} << 126;
+
+std::uint64_t high(Wide v) { return static_cast<std::uint64_t>(v >> 64); }
+std::uint64_t low(Wide v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t highProduct(std::uint64_t a, std::uint64_t b) { return high(Wide{a} * b); }
+Wide fromStep(const trig::Step& step) { return (Wide{step[1]} << 64) | step[0]; }
+
+int wideLength(Wide v) { return high(v) != 0 ? 128 - std::countl_zero(high(v)) : 64 - std::countl_zero(low(v)); }
+
+// a b for a < 2^126 and b < 2^116, short of at most 6 units: the two
+// partial products that reach the units are floored, and the product of
+// the low limbs, below 4 units, is left out.
+Wide productHigh(Wide a, Wide b)
 {
-    Wide quotient = 0;
-    Wide rest = num;
-    for (int bit = 0; bit < fractionBits<2>; ++bit) {
-        rest <<= 1;
-        quotient <<= 1;
-        if (rest >= den) {
-            rest -= den;
-            quotient |= 1;
-        }
+    return ((Wide{high(a)} * high(b)) << 2) + ((Wide{high(a)} * low(b) + Wide{low(a)} * high(b)) >> 62);
+}
+
+// decide for the first attempts, on the bits: v (at least 2^64 units) is
+// m 2^drop + rest, m its top 64 bits. Every value within error of it rounds
+// as v does when error < half = 2^(drop-1) and
+//   rest + error < half   (all round down to m: a value below m 2^drop
+//                          still lies above (m - 1/2) 2^drop), or
+//   rest > half + error   (all round up to m + 1),
+// leaving out the two edges where the interval reaches the next binade
+// (m = 2^63 below, m = 2^64 - 1 above) and results outside the normal
+// range; there and for a larger error the caller tries again.
+[[gnu::always_inline]] inline bool decideQuick(bool negative, Wide v, Wide error, int exponent, SoftExtended& result)
+{
+    const int length = wideLength(v);
+    if (length <= 64)
+        return false;
+    const int drop = length - 64;
+    auto m = static_cast<std::uint64_t>(v >> drop);
+    const Wide rest = v & ((Wide{1} << drop) - 1);
+    const Wide half = Wide{1} << (drop - 1);
+    if (error >= half)
+        return false;
+    if (rest + error < half) {
+        if (m == integerBit && rest < error)
+            return false;
+    } else if (rest > half + error) {
+        if (m == ~std::uint64_t{0})
+            return false;
+        ++m;
+    } else {
+        return false;
     }
-    Fixed<2> x{};
-    x[0] = static_cast<std::uint64_t>(quotient);
-    x[1] = static_cast<std::uint64_t>(quotient >> 64);
-    return x;
+    const int biased = exponent + drop + 63 + bias;
+    if (biased <= 0 || biased >= 0x7FFF)
+        return false;
+    result = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
+    return true;
 }
 
-// |x - y| and whether y > x.
-Fixed<2> distance(const Fixed<2>& x, const Fixed<2>& y, bool& negative)
+// n / d for n < 2^(113 + shift) and 2^125.5 <= d < 2^127.5, with a bound
+// on its error. The double quotient r = 2^188 / d (1 + e0) is off by
+// |e0| < 2^-51 (two roundings to 53 bits, two truncations below 2^-60), so
+// q0 = floor(n r / 2^62) = n / d (1 + e0) - theta, 0 <= theta < 1. The rest
+// n - d q0 = -n e0 + theta d is computed from above by less than 6 (two
+// floors and the low limbs' product left out) and is below 2^-51 n + 9 <
+// 2^(62 + shift) in size: taken in 64 bits as floor(rest / 2^shift), it
+// times r once more is what q0 lacks, off by 2^-0.5 (2^shift + 6) for the
+// rest's truncations, 2^-0.5 2^-51 of the rest for e0 and a unit for the
+// floor: within 2^(shift + 1) + 16 + n / 2^101 in all.
+template <int shift> Wide quotient(Wide n, Wide d, Wide& error)
 {
-    bool below = false;
-    const Fixed<2> d = sub(x, y, &below);
-    negative = below;
-    return below ? sub(Fixed<2>{}, d) : d;
+    const auto scaled = static_cast<double>(static_cast<std::int64_t>(d >> 66));
+    const auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(0x1p122 / scaled));
+    const Wide q0 = ((Wide{high(n)} * r) << 2) + ((Wide{low(n)} * r) >> 62);
+    const Wide dq0 =
+        ((Wide{high(d)} * high(q0)) << 2) + ((Wide{high(d)} * low(q0)) >> 62) + ((Wide{low(d)} * high(q0)) >> 62);
+    const auto rest = static_cast<std::int64_t>(static_cast<SignedWide>(n - dq0) >> shift);
+    const SignedWide correction = (SignedWide{rest} * static_cast<std::int64_t>(r)) >> (62 - shift);
+    error = (Wide{1} << (shift + 1)) + 16 + (n >> 101);
+    return q0 + static_cast<Wide>(correction);
 }
 
-// The table step nearest to v in [0, 1]: round(256 v), read from the top
-// limb (the low limb lies below the rounding position).
-std::uint64_t nearestStep(const Fixed<2>& v) { return (v[1] + (std::uint64_t{1} << 53)) >> 54; }
-
-Fixed<2> step(std::uint64_t j)
+// Coefficients in units of 2^-65.
+constexpr std::uint64_t coefficient(std::uint64_t num, std::uint64_t den)
 {
-    Fixed<2> c{};
-    c[1] = j << 54;
-    return c;
+    return static_cast<std::uint64_t>(((Wide{num} << 66) / den + 1) / 2);
 }
 
-// The coefficients of a series factor c0 -+ s (c1 -+ s (c2 -+ ... c6)),
-// in 128-bit fixed point and their top 64 bits (units of 2^-64).
-struct SeriesFactor {
-    Fixed<2> wide[7];
-    std::uint64_t narrow[7];
-};
-
-constexpr SeriesFactor seriesFactor(const std::uint64_t (&num)[7], const std::uint64_t (&den)[7])
+// t^3 (c0 +- t^2 (c1 +- t^2 (c2 +- t^2 c3))), the signs alternating or
+// not, for 0 <= t < 2^-10 (2^116 units), in units. It is computed in 64
+// bits on the top limb of t normalised, t = tau 2^a with tau in [1/2, 1)
+// truncated (3 2^-63 of the cube), tau^2 (2^-62), tau^3 (2^-61), the
+// factor, near 1/3 and within two units of 2^-65 (2^-62.4), and the final
+// product (2^-60.4): within 2^-58.9 of the value, and a unit for the
+// alignment. Below 2^64 units t^3 is below a unit.
+template <bool alternating> Wide cubicTail(Wide t, const std::uint64_t (&c)[4])
 {
-    SeriesFactor factor{};
-    for (int k = 0; k < 7; ++k) {
-        factor.wide[k] = ratio(num[k], den[k]);
-        factor.narrow[k] = (factor.wide[k][1] << 2) | (factor.wide[k][0] >> 62);
+    if (high(t) == 0)
+        return 0;
+    const int zeros = std::countl_zero(high(t));  // a = 2 - zeros <= -10
+    const auto tau = static_cast<std::uint64_t>((t << zeros) >> 64);
+    const std::uint64_t square = highProduct(tau, tau);
+    // t^2 = tau^2 2^(2a); below 2^-64 of the coefficients the level is a
+    // unit or nothing, within a unit as the floor is.
+    const int squareShift = std::min(2 * zeros - 4, 63);
+    std::uint64_t factor = c[3];
+    for (int k = 2; k >= 0; --k) {
+        const std::uint64_t term = highProduct(square, factor) >> squareShift;
+        factor = alternating ? c[k] - term : c[k] + term;
     }
-    return factor;
+    const std::uint64_t value = highProduct(highProduct(square, tau), factor);  // tau^3 factor 2^65
+    const int scale = 67 - 3 * zeros;  // value 2^(3a - 65) in units of 2^-126
+    if (scale >= 0)
+        return Wide{value} << scale;
+    return scale > -64 ? Wide{value >> -scale} : 0;
 }
 
-// The factor's value for s <= 2^-16, within 2^-110: the levels from c3
-// inwards in 64 bits (off by about 2^-63, which reaches the value times
-// s^3 <= 2^-48), the outer three in 128 (a unit each, and the constants a
-// unit each). The callers multiply it by t s <= 2^-24 before it counts, so
-// that it adds under a unit.
-template <bool alternating> Fixed<2> evaluate(const SeriesFactor& factor, const Fixed<2>& s)
-{
-    const std::uint64_t sNarrow = (s[1] << 18) | (s[0] >> 46);  // s * 2^80
-    std::uint64_t p = factor.narrow[6];
-    for (int k = 5; k >= 3; --k) {
-        const auto term = static_cast<std::uint64_t>((Wide{sNarrow} * p) >> 80);
-        p = alternating ? factor.narrow[k] - term : factor.narrow[k] + term;
-    }
-    Fixed<2> wide{};
-    wide[0] = p << 62;
-    wide[1] = p >> 2;
-    for (int k = 2; k >= 0; --k)
-        wide = alternating ? sub(factor.wide[k], mul(s, wide)) : add(factor.wide[k], mul(s, wide));
-    return wide;
-}
+// The bound on the tail's error: 2^-58 of it, a unit for the alignment and
+// one for the series' rest, below a unit for every caller's t.
+Wide tailError(Wide tail) { return (tail >> 58) + 3; }
 
-// The first attempt at arctan, for 2^-33 <= |x| < 2^32, in 128-bit fixed
-// point (units of 2^-126), from one step of atan(j/256):
+constexpr std::uint64_t arctanTail[4] = {coefficient(1, 3), coefficient(1, 5), coefficient(1, 7), coefficient(1, 9)};
+
+// The first attempt at arctan, for 2^-33 <= |x| < 2^68, from one step of
+// the table: with c = j/1024 nearest to x or 1/x,
 //   |x| <= 1:  atan x = atan c + atan t,         t = (x - c) / (1 + x c),
 //   |x| > 1:   atan x = pi/2 - atan c - atan t,  t = (1 - c x) / (x + c),
-// with c = j/256 nearest to x or 1/x, so |t| <= 2^-9 (a little more for
-// 1/x, whose j comes from a double quotient). Numerator and denominator are
-// exact; for |x| > 1 both are taken times 2^-g, |x| = X 2^g with X in [1, 2).
-// atan t = t - t^3/3 + ... + t^15/15, whose rest is below 2^-136 for
-// |t| <= 2^-8, in Horner form on t^2. Error: the table constants a unit
-// each, the reciprocal a few units times |t|, the quotient, the square and
-// the series a unit each: within 8 units, and 32 are allowed.
-bool arctanQuick(const Argument& x, SoftExtended& result)
+// |t| <= |x - c| <= 2^-11 (a hair more for 1/x, whose j comes from a double
+// quotient). Numerator and denominator are exact; for |x| > 1 both are
+// taken times 2^-g, |x| = X 2^g with X in [1, 2), so that the denominator
+// lies in [1, 2.5). atan t = t - t^3 (1/3 - t^2/5 + t^4/7 - t^6/9) leaves
+// out less than t^11/11 < 2^-124. Error: the table constant half a unit,
+// pi/2 a unit, the quotient and the tail as bounded there.
+[[gnu::always_inline]] inline bool arctanQuick(const Argument& x, SoftExtended& result)
 {
-    constexpr int F = fractionBits<2>;
+    constexpr int K = trig::stepBits;
     const int g = x.e + 63;  // 2^g <= |x| < 2^(g+1)
-    if (g >= 32)
-        return false;
     const bool aboveOne = g > 0 || (g == 0 && x.m != integerBit);
     std::uint64_t j;
-    Fixed<2> numerator;
-    Fixed<2> denominator;
-    bool tNegative = false;
+    Wide numerator;
+    Wide denominator;
+    bool tNegative;
     if (!aboveOne) {
-        const Fixed<2> u = shiftLeft(fromUnit<2>(x.m), F + x.e);
-        j = nearestStep(u);
-        numerator = distance(u, step(j), tNegative);
-        denominator = add(one<2>(), mulSmall(u, j, 8));
+        const Wide u = Wide{x.m} << (g + 63);
+        // The halfway points between steps lie on whole top limbs.
+        j = (high(u) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
+        const Wide c = Wide{j} << (126 - K);
+        tNegative = u < c;
+        numerator = tNegative ? c - u : u - c;
+        denominator = wideOne + ((Wide{x.m} * j) << (g + 63 - K));
     } else {
-        const Fixed<2> big = shiftLeft(fromUnit<2>(x.m), F - 63);  // X
-        const double inverse = 0x1p71 / static_cast<double>(x.m) / static_cast<double>(std::uint64_t{1} << g);
-        j = std::min<std::uint64_t>(256, static_cast<std::uint64_t>(inverse + 0.5));
-        numerator = distance(shiftLeft(fromUnit<2>(1), F - g), mulSmall(big, j, 8), tNegative);
-        denominator = add(big, shiftRight(step(j), g));
+        j = 0;
+        if (g <= K) {
+            constexpr auto scale = static_cast<double>(std::uint64_t{1} << (52 + K));
+            const double inverse = scale / static_cast<double>(static_cast<std::int64_t>((x.m >> 11) << g));
+            j = std::min<std::uint64_t>(std::uint64_t{1} << K, static_cast<std::uint64_t>(inverse + 0.5));
+        }
+        const Wide one = Wide{1} << (126 - g);
+        const Wide cx = (Wide{x.m} * j) << (63 - K);
+        tNegative = one < cx;
+        numerator = tNegative ? cx - one : one - cx;
+        denominator = (Wide{x.m} << 63) + (Wide{j} << (126 - K - g));
     }
-    const Fixed<2> t = mul(numerator, roughReciprocal(denominator));
-    const Fixed<2> square = mul(t, t);
-    static constexpr SeriesFactor inverseOdd = seriesFactor({1, 1, 1, 1, 1, 1, 1}, {3, 5, 7, 9, 11, 13, 15});
-    const Fixed<2> series = sub(t, mul(mul(t, square), evaluate<true>(inverseOdd, square)));
-    const Fixed<2> table = fromTable<2>(trig::arctanSteps[j]);
-    Fixed<2> angle = tNegative ? sub(table, series) : add(table, series);
+    Wide error = 0;
+    const Wide t = denominator == wideOne ? numerator : quotient<4>(numerator, denominator, error);
+    const Wide tail = cubicTail<true>(t, arctanTail);
+    const Wide table = fromStep(trig::arctanSteps[j]);
+    Wide angle = tNegative ? table - (t - tail) : table + (t - tail);
     if (aboveOne)
-        angle = sub(fromTable<2>(trig::halfPi), angle);
-    return decideQuick(x.negative, angle, fromUnit<2>(32), -F, result);
+        angle = low128(fromTable<2>(trig::halfPi)) - angle;
+    return decideQuick(x.negative, angle, error + tailError(tail) + 2, -126, result);
 }
 
 // frac(|x| 2/pi) and the parity of its integer part, from the words of 2/pi
@@ -385,7 +397,7 @@ template <int N> Fixed<N> reducedAngle(const Argument& x, bool& odd, bool& negat
 // The tangent numerator / denominator, each within 128 units, with the sign
 // given. Below 9 bits either is too coarse: on the last attempt the result
 // is then zero.
-template <int N, bool rough = false>
+template <int N>
 bool roundQuotient(bool negative, const Fixed<N>& numerator, const Fixed<N>& denominator, bool last,
                    SoftExtended& result)
 {
@@ -401,16 +413,11 @@ bool roundQuotient(bool negative, const Fixed<N>& numerator, const Fixed<N>& den
     const auto normalized = [](const Fixed<N>& v, int length) {
         return length > F + 1 ? shiftRight(v, length - F - 1) : shiftLeft(v, F + 1 - length);
     };
-    const Fixed<N> inverse = rough ? roughReciprocal(normalized(denominator, denominatorLength))
-                                   : reciprocal(normalized(denominator, denominatorLength));
+    const Fixed<N> inverse = reciprocal(normalized(denominator, denominatorLength));
     const Fixed<N> q = mul(normalized(numerator, numeratorLength), inverse);
     // 128 units relative to each operand, a few for the quotient itself.
-    // The rough reciprocal is off by up to 18 units more, which the first
-    // two terms cover: each is at least 2^-119 of q >= 2^125 units.
     Fixed<N> error = add(shiftRight(q, numeratorLength - 9), shiftRight(q, denominatorLength - 9));
     error = add(error, fromUnit<N>(16));
-    if constexpr (rough)
-        return decideQuick(negative, q, error, -F + numeratorLength - denominatorLength, result);
     return decide(negative, q, error, -F + numeratorLength - denominatorLength, last, result);
 }
 
@@ -454,33 +461,92 @@ template <int N> bool tanAt(const Argument& x, bool last, SoftExtended& result)
                : roundQuotient(negative, turnedB, turnedA, last, result);
 }
 
-// The first attempt at the tangent, in 128-bit fixed point, from one step
-// of tan(j/256): with c = j/256 nearest to |r| (j <= 201) and |r| = c + d,
-// |d| <= 2^-9,
-//   tan |r| = (T + tan d) / (1 - T tan d),  T = tan c,
-// and for odd n the quotient the other way up. tan d = d + d^3/3 + ... +
-// 929569 d^15/638512875 in Horner form on d^2, whose rest is below 2^-130
-// for |d| <= 2^-8. Both parts are within 8 units: r within 3 (so tan d and
-// the product T tan d within 6), T, the series and the product a unit each.
-bool tanQuick(const Argument& x, SoftExtended& result)
+// |r| for tan x, 2^-33 <= |x| < 2^21, in units, by x - n pi/2 with the
+// nearest n (Cody and Waite): below 1/2, n = 0 and r = x. Else n comes
+// from the top word of 2/pi, within 2^(g-62) of |x| 2/pi, so that |r| <=
+// pi/4 + 2^-41. In units of 2^-190, x - n P with P = pi/2 2^190 truncated
+// is r to within n < 2^21 units; as |r| < 2^190 its low 192 bits tell it,
+// and its top 128 bits (units of 2^-126) are |r| within a unit. odd and
+// negative as from reducedAngle.
+Wide smallReducedAngle(const Argument& x, bool& odd, bool& negative)
 {
+    const int g = x.e + 63;
+    if (g < -1) {
+        odd = false;
+        negative = x.negative;
+        return Wide{x.m} << (g + 63);
+    }
+    const Wide scaled = Wide{x.m} * trig::twoOverPi[0];
+    const auto n = static_cast<std::uint64_t>((Wide{high(scaled)} + (std::uint64_t{1} << (62 - g))) >> (63 - g));
+    // n P mod 2^192 from the top three limbs of the 256-bit pi/2.
+    const Wide p0 = Wide{n} * trig::halfPi[1];
+    const Wide p1 = Wide{n} * trig::halfPi[2];
+    const Wide productLow = p0 + (Wide{low(p1)} << 64);
+    const std::uint64_t productHigh = high(p1) + n * trig::halfPi[3] + (productLow < p0 ? 1 : 0);
+    // |x| 2^190 mod 2^192 is m 2^s, s = g + 127 in [126, 147].
+    const int s = g + 127;
+    const Wide xLow = s < 128 ? Wide{x.m << (s - 64)} << 64 : 0;
+    const std::uint64_t xHigh = s < 128 ? x.m >> (128 - s) : x.m << (s - 128);
+    Wide restLow = xLow - productLow;
+    std::uint64_t restHigh = xHigh - productHigh - (xLow < productLow ? 1 : 0);
+    const bool rNegative = (restHigh >> 63) != 0;
+    if (rNegative) {
+        restHigh = ~restHigh + (restLow == 0 ? 1 : 0);
+        restLow = -restLow;
+    }
+    odd = (n & 1) != 0;
+    negative = x.negative != (odd != rNegative);
+    return (Wide{restHigh} << 64) | high(restLow);
+}
+
+constexpr std::uint64_t tanTail[4] = {coefficient(1, 3), coefficient(2, 15), coefficient(17, 315),
+                                      coefficient(62, 2835)};
+
+// The first attempt at the tangent, from one step of the table: with
+// c = j/1024 nearest to |r| (j <= 804) and |r| = c + d, |d| <= 2^-11,
+//   tan |r| = (T + tan d) / (1 - T tan d),  T = tan c,
+// and for odd n the quotient the other way up. tan d = d + d^3 (1/3 +
+// 2 d^2/15 + 17 d^4/315 + 62 d^6/2835) leaves out less than 2^-127. r is
+// within 3 units, so tan d within 3 (times 1 + tan^2 d) and the tail's
+// bound, the numerator within half a unit more for T and the denominator
+// within 6 more for the product and a hair for T: both within tan d's
+// bound + 7. To first order a quotient is off by its relative errors
+// added; twice the operands' bounds cover the second order as long as
+// they lie below half the operand, and beyond that the result is not
+// decided anyway.
+[[gnu::always_inline]] inline bool tanQuick(const Argument& x, SoftExtended& result)
+{
+    constexpr int K = trig::stepBits;
     bool odd = false;
     bool negative = false;
-    const Fixed<2> angle = reducedAngle<2>(x, odd, negative);
-    const std::uint64_t j = nearestStep(angle);
-    bool dNegative = false;
-    const Fixed<2> d = distance(angle, step(j), dNegative);
-    const Fixed<2> square = mul(d, d);
-    static constexpr SeriesFactor coefficients =
-        seriesFactor({1, 2, 17, 62, 1382, 21844, 929569}, {3, 15, 315, 2835, 155925, 6081075, 638512875});
-    const Fixed<2> tanD = add(d, mul(mul(d, square), evaluate<false>(coefficients, square)));
-    const Fixed<2> table = fromTable<2>(trig::tanSteps[j]);
-    const Fixed<2> product = mul(table, tanD);
+    const Wide r = x.e + 63 <= 20 ? smallReducedAngle(x, odd, negative) : low128(reducedAngle<2>(x, odd, negative));
+    const std::uint64_t j = (high(r) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
+    const Wide c = Wide{j} << (126 - K);
+    const bool dNegative = r < c;
+    const Wide d = dNegative ? c - r : r - c;
+    const Wide tail = cubicTail<false>(d, tanTail);
+    const Wide tanD = d + tail;
+    const Wide table = fromStep(trig::tanSteps[j]);
+    const Wide product = productHigh(table, tanD);
     // tan(c - d) = (T - tan d) / (1 + T tan d) for a step above |r|.
-    const Fixed<2> sum = dNegative ? sub(table, tanD) : add(table, tanD);
-    const Fixed<2> rest = dNegative ? add(one<2>(), product) : sub(one<2>(), product);
-    return odd ? roundQuotient<2, true>(negative, rest, sum, false, result)
-               : roundQuotient<2, true>(negative, sum, rest, false, result);
+    const Wide numerator = dNegative ? table - tanD : table + tanD;
+    const Wide denominator = dNegative ? wideOne + product : wideOne - product;
+    const Wide operandError = tailError(tail) + 11;
+    Wide error = 0;
+    if (!odd) {
+        // Without a step the denominator is exactly 1.
+        if (j == 0)
+            return decideQuick(negative, numerator, operandError, -126, result);
+        const Wide q = quotient<14>(numerator, denominator, error);
+        return decideQuick(negative, q, error + 4 * operandError, -126, result);
+    }
+    // The numerator to [1, 2): the quotient lies in (1/2, 1 + 2^-10].
+    const int length = wideLength(numerator);
+    if (length < 66)
+        return false;
+    const int shift = 127 - length;
+    const Wide q = quotient<14>(denominator, numerator << shift, error);
+    return decideQuick(negative, q, error + 2 * operandError + ((2 * operandError) << shift), -126 + shift, result);
 }
 
 // NaN operands as the x87 treats them: quietened, or the default NaN for
@@ -493,6 +559,13 @@ bool nanResult(SoftExtended x, SoftExtended& result)
     result = realNaN ? SoftExtended::fromBits(x.signExponent(), x.significand() | quietBit)
                      : SoftExtended::fromBits(0xFFFF, integerBit | quietBit);
     return true;
+}
+
+// Neither a NaN, an unsupported encoding nor an infinity, from the bits.
+bool finiteNumber(SoftExtended x)
+{
+    const int biased = x.signExponent() & 0x7FFF;
+    return biased == 0 || (biased != 0x7FFF && (x.significand() & integerBit) != 0);
 }
 
 Argument split(SoftExtended x)
@@ -511,12 +584,10 @@ bool tiny(const Argument& x) { return x.e + 63 < -33; }
 SoftExtended arctan(SoftExtended x)
 {
     SoftExtended result;
-    if (nanResult(x, result))
-        return result;
     const bool negative = (x.signExponent() & 0x8000) != 0;
     const SoftExtended halfPi = SoftExtended::fromBits(negative ? 0xBFFF : 0x3FFF, 0xC90FDAA22168C235);
-    if (isInfinite(x))
-        return halfPi;
+    if (!finiteNumber(x))
+        return nanResult(x, result) ? result : halfPi;
     if (x.significand() == 0)
         return x;
     const Argument a = split(x);
@@ -526,7 +597,10 @@ SoftExtended arctan(SoftExtended x)
     // midpoint below it (0.037 units in the last place away).
     if (a.e + 63 >= 68)
         return halfPi;
-    if (!arctanQuick(a, result) && !arctanAt<2>(a, false, result))
+    SoftExtended quick;
+    if (arctanQuick(a, quick))
+        return quick;
+    if (!arctanAt<2>(a, false, result))
         arctanAt<4>(a, true, result);
     return result;
 }
@@ -534,16 +608,17 @@ SoftExtended arctan(SoftExtended x)
 SoftExtended tan(SoftExtended x)
 {
     SoftExtended result;
-    if (nanResult(x, result))
-        return result;
-    if (isInfinite(x))
-        return SoftExtended::fromBits(0xFFFF, integerBit | quietBit);
+    if (!finiteNumber(x))
+        return nanResult(x, result) ? result : SoftExtended::fromBits(0xFFFF, integerBit | quietBit);
     if (x.significand() == 0)
         return x;
     const Argument a = split(x);
     if (tiny(a))
         return roundPack(a.negative, a.e, a.m);
-    if (!tanQuick(a, result) && !tanAt<2>(a, false, result))
+    SoftExtended quick;
+    if (tanQuick(a, quick))
+        return quick;
+    if (!tanAt<2>(a, false, result))
         tanAt<4>(a, true, result);
     return result;
 }
