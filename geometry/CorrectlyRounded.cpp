@@ -167,19 +167,21 @@ Wide productHigh(Wide a, Wide b)
 // range; there and for a larger error the caller tries again.
 [[gnu::always_inline]] inline bool decideQuick(bool negative, Wide v, Wide error, int exponent, SoftExtended& result)
 {
-    const int length = wideLength(v);
-    if (length <= 64)
+    // Below 2^127 the rounding position lies in the low limb.
+    const std::uint64_t top = high(v);
+    if (top == 0 || (top >> 63) != 0 || high(error) != 0)
         return false;
-    const int drop = length - 64;
-    auto m = static_cast<std::uint64_t>(v >> drop);
-    const Wide rest = v & ((Wide{1} << drop) - 1);
-    const Wide half = Wide{1} << (drop - 1);
-    if (error >= half)
+    const int drop = 64 - std::countl_zero(top);
+    auto m = (top << (64 - drop)) | (low(v) >> drop);
+    const std::uint64_t rest = low(v) & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    const std::uint64_t e = low(error);
+    if (e >= half)
         return false;
-    if (rest + error < half) {
-        if (m == integerBit && rest < error)
+    if (rest + e < half) {
+        if (m == integerBit && rest < e)
             return false;
-    } else if (rest > half + error) {
+    } else if (rest > half + e) {
         if (m == ~std::uint64_t{0})
             return false;
         ++m;
@@ -193,27 +195,36 @@ Wide productHigh(Wide a, Wide b)
     return true;
 }
 
-// n / d for n < 2^(113 + shift) and 2^125.5 <= d < 2^127.5, with a bound
-// on its error. The double quotient r = 2^188 / d (1 + e0) is off by
-// |e0| < 2^-51 (two roundings to 53 bits, two truncations below 2^-60), so
-// q0 = floor(n r / 2^62) = n / d (1 + e0) - theta, 0 <= theta < 1. The rest
-// n - d q0 = -n e0 + theta d is computed from above by less than 6 (two
-// floors and the low limbs' product left out) and is below 2^-51 n + 9 <
-// 2^(62 + shift) in size: taken in 64 bits as floor(rest / 2^shift), it
-// times r once more is what q0 lacks, off by 2^-0.5 (2^shift + 6) for the
-// rest's truncations, 2^-0.5 2^-51 of the rest for e0 and a unit for the
-// floor: within 2^(shift + 1) + 16 + n / 2^101 in all.
-template <int shift> Wide quotient(Wide n, Wide d, Wide& error)
+// n / d for n < 2^(113 + shift) and 2^125.5 <= d < 2^127.5, as a first
+// part, a correction and a bound on the error of their sum. The double
+// quotient r = 2^188 / d (1 + e0) is off by |e0| < 2^-51 (two roundings to
+// 53 bits, two truncations below 2^-60), so the first part floor(n r /
+// 2^62) is n / d (1 + e0) - theta, 0 <= theta < 1. The rest n - d first =
+// -n e0 + theta d is computed from above by less than 6 (two floors and the
+// low limbs' product left out) and is below 2^-51 n + 9 < 2^(62 + shift) in
+// size: taken in 64 bits as floor(rest / 2^shift), it times r once more is
+// the correction, off by 2^-0.5 (2^shift + 6) for the rest's truncations,
+// 2^-0.5 2^-51 of the rest for e0 and a unit for the floor: within
+// 2^(shift + 1) + 16 + n / 2^101 in all. The correction is below 2^-50 of
+// the quotient and 10 units.
+struct Quotient {
+    Wide first;
+    SignedWide correction;
+    Wide error;
+
+    Wide value() const { return first + static_cast<Wide>(correction); }
+};
+
+template <int shift> Quotient quotient(Wide n, Wide d)
 {
     const auto scaled = static_cast<double>(static_cast<std::int64_t>(d >> 66));
     const auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(0x1p122 / scaled));
-    const Wide q0 = ((Wide{high(n)} * r) << 2) + ((Wide{low(n)} * r) >> 62);
-    const Wide dq0 =
-        ((Wide{high(d)} * high(q0)) << 2) + ((Wide{high(d)} * low(q0)) >> 62) + ((Wide{low(d)} * high(q0)) >> 62);
-    const auto rest = static_cast<std::int64_t>(static_cast<SignedWide>(n - dq0) >> shift);
+    const Wide first = ((Wide{high(n)} * r) << 2) + ((Wide{low(n)} * r) >> 62);
+    const Wide product = ((Wide{high(d)} * high(first)) << 2) + ((Wide{high(d)} * low(first)) >> 62)
+        + ((Wide{low(d)} * high(first)) >> 62);
+    const auto rest = static_cast<std::int64_t>(static_cast<SignedWide>(n - product) >> shift);
     const SignedWide correction = (SignedWide{rest} * static_cast<std::int64_t>(r)) >> (62 - shift);
-    error = (Wide{1} << (shift + 1)) + 16 + (n >> 101);
-    return q0 + static_cast<Wide>(correction);
+    return {first, correction, (Wide{1} << (shift + 1)) + 16 + (n >> 101)};
 }
 
 // Coefficients in units of 2^-65.
@@ -222,40 +233,49 @@ constexpr std::uint64_t coefficient(std::uint64_t num, std::uint64_t den)
     return static_cast<std::uint64_t>(((Wide{num} << 66) / den + 1) / 2);
 }
 
-// t^3 (c0 +- t^2 (c1 +- t^2 (c2 +- t^2 c3))), the signs alternating or
-// not, for 0 <= t < 2^-10 (2^116 units), in units. It is computed in 64
-// bits on the top limb of t normalised, t = tau 2^a with tau in [1/2, 1)
-// truncated (3 2^-63 of the cube), tau^2 (2^-62), tau^3 (2^-61), the
-// factor, near 1/3 and within two units of 2^-65 (2^-62.4), and the final
-// product (2^-60.4): within 2^-58.9 of the value, and a unit for the
-// alignment. Below 2^64 units t^3 is below a unit.
-template <bool alternating> Wide cubicTail(Wide t, const std::uint64_t (&c)[4])
+// t^3 (c0 -+ t^2 (c1 -+ t^2 c2)), the signs alternating or not, for 0 <=
+// t < 2^-10 (2^116 units), in units, and a bound on its error. It is
+// computed in 64 bits on the top limb of t normalised, t = tau 2^a with
+// tau in [1/2, 1) truncated (3 2^-63 of the cube), tau^2 (2^-62), tau^3
+// (2^-61), the factor, near 1/3 and within two units of 2^-65 (2^-62.4),
+// and the final product (2^-60.4): within 2^-58.9 of the value, and a unit
+// for the alignment. Below 2^64 units t^3 is below a unit.
+//
+// t may stand for t + delta (|delta| < 2^67 units, below 2^-50 t + 16):
+// the tail there is the tail at t plus t^2 delta, within t^4 |delta| <=
+// 2^-44 |delta| (the derivative is t^2 / (1 + t^2)) and a unit for
+// delta^2 t; the product is within two units more.
+struct Tail {
+    Wide value;
+    Wide error;
+};
+
+template <bool alternating> Tail cubicTail(Wide t, const std::uint64_t (&c)[3], SignedWide delta)
 {
     if (high(t) == 0)
-        return 0;
+        return {0, 3};
     const int zeros = std::countl_zero(high(t));  // a = 2 - zeros <= -10
     const auto tau = static_cast<std::uint64_t>((t << zeros) >> 64);
     const std::uint64_t square = highProduct(tau, tau);
     // t^2 = tau^2 2^(2a); below 2^-64 of the coefficients the level is a
     // unit or nothing, within a unit as the floor is.
     const int squareShift = std::min(2 * zeros - 4, 63);
-    std::uint64_t factor = c[3];
-    for (int k = 2; k >= 0; --k) {
-        const std::uint64_t term = highProduct(square, factor) >> squareShift;
-        factor = alternating ? c[k] - term : c[k] + term;
-    }
+    const std::uint64_t inner = highProduct(square, c[2]) >> squareShift;
+    const std::uint64_t middle = highProduct(square, alternating ? c[1] - inner : c[1] + inner) >> squareShift;
+    const std::uint64_t factor = alternating ? c[0] - middle : c[0] + middle;
     const std::uint64_t value = highProduct(highProduct(square, tau), factor);  // tau^3 factor 2^65
     const int scale = 67 - 3 * zeros;  // value 2^(3a - 65) in units of 2^-126
-    if (scale >= 0)
-        return Wide{value} << scale;
-    return scale > -64 ? Wide{value >> -scale} : 0;
+    const Wide tail = scale >= 0 ? Wide{value} << scale : (scale > -64 ? Wide{value >> -scale} : 0);
+    // t^2 delta = (delta / 16) (square / 2) 2^(2a - 59).
+    const auto scaledDelta = static_cast<std::int64_t>(delta >> 4);
+    const SignedWide linear =
+        (SignedWide{scaledDelta} * static_cast<std::int64_t>(square >> 1)) >> std::min(55 + 2 * zeros, 127);
+    const std::uint64_t size =
+        scaledDelta < 0 ? 0 - static_cast<std::uint64_t>(scaledDelta) : static_cast<std::uint64_t>(scaledDelta);
+    return {tail + static_cast<Wide>(linear), (tail >> 58) + 3 + (delta != 0 ? (size >> 40) + 3 : 0)};
 }
 
-// The bound on the tail's error: 2^-58 of it, a unit for the alignment and
-// one for the series' rest, below a unit for every caller's t.
-Wide tailError(Wide tail) { return (tail >> 58) + 3; }
-
-constexpr std::uint64_t arctanTail[4] = {coefficient(1, 3), coefficient(1, 5), coefficient(1, 7), coefficient(1, 9)};
+constexpr std::uint64_t arctanTail[3] = {coefficient(1, 3), coefficient(1, 5), coefficient(1, 7)};
 
 // The first attempt at arctan, for 2^-33 <= |x| < 2^68, from one step of
 // the table: with c = j/1024 nearest to x or 1/x,
@@ -264,9 +284,11 @@ constexpr std::uint64_t arctanTail[4] = {coefficient(1, 3), coefficient(1, 5), c
 // |t| <= |x - c| <= 2^-11 (a hair more for 1/x, whose j comes from a double
 // quotient). Numerator and denominator are exact; for |x| > 1 both are
 // taken times 2^-g, |x| = X 2^g with X in [1, 2), so that the denominator
-// lies in [1, 2.5). atan t = t - t^3 (1/3 - t^2/5 + t^4/7 - t^6/9) leaves
-// out less than t^11/11 < 2^-124. Error: the table constant half a unit,
-// pi/2 a unit, the quotient and the tail as bounded there.
+// lies in [1, 2.5). atan t = t - t^3 (1/3 - t^2/5 + t^4/7) leaves out less
+// than t^9/9 <= 2^-67 of the tail, which its bound covers. The tail starts
+// from the quotient's first part, with the correction to come as delta.
+// Error: the table constant half a unit, pi/2 a unit, the quotient and the
+// tail as bounded there.
 [[gnu::always_inline]] inline bool arctanQuick(const Argument& x, SoftExtended& result)
 {
     constexpr int K = trig::stepBits;
@@ -297,14 +319,14 @@ constexpr std::uint64_t arctanTail[4] = {coefficient(1, 3), coefficient(1, 5), c
         numerator = tNegative ? cx - one : one - cx;
         denominator = (Wide{x.m} << 63) + (Wide{j} << (126 - K - g));
     }
-    Wide error = 0;
-    const Wide t = denominator == wideOne ? numerator : quotient<4>(numerator, denominator, error);
-    const Wide tail = cubicTail<true>(t, arctanTail);
+    const Quotient t = denominator == wideOne ? Quotient{numerator, 0, 0} : quotient<4>(numerator, denominator);
+    const Tail tail = cubicTail<true>(t.first, arctanTail, t.correction);
     const Wide table = fromStep(trig::arctanSteps[j]);
-    Wide angle = tNegative ? table - (t - tail) : table + (t - tail);
+    const Wide atanT = t.value() - tail.value;
+    Wide angle = tNegative ? table - atanT : table + atanT;
     if (aboveOne)
         angle = low128(fromTable<2>(trig::halfPi)) - angle;
-    return decideQuick(x.negative, angle, error + tailError(tail) + 2, -126, result);
+    return decideQuick(x.negative, angle, t.error + tail.error + 2, -126, result);
 }
 
 // frac(|x| 2/pi) and the parity of its integer part, from the words of 2/pi
@@ -499,54 +521,56 @@ Wide smallReducedAngle(const Argument& x, bool& odd, bool& negative)
     return (Wide{restHigh} << 64) | high(restLow);
 }
 
-constexpr std::uint64_t tanTail[4] = {coefficient(1, 3), coefficient(2, 15), coefficient(17, 315),
-                                      coefficient(62, 2835)};
+constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coefficient(17, 315)};
 
 // The first attempt at the tangent, from one step of the table: with
 // c = j/1024 nearest to |r| (j <= 804) and |r| = c + d, |d| <= 2^-11,
 //   tan |r| = (T + tan d) / (1 - T tan d),  T = tan c,
 // and for odd n the quotient the other way up. tan d = d + d^3 (1/3 +
-// 2 d^2/15 + 17 d^4/315 + 62 d^6/2835) leaves out less than 2^-127. r is
-// within 3 units, so tan d within 3 (times 1 + tan^2 d) and the tail's
-// bound, the numerator within half a unit more for T and the denominator
-// within 6 more for the product and a hair for T: both within tan d's
-// bound + 7. To first order a quotient is off by its relative errors
-// added; twice the operands' bounds cover the second order as long as
-// they lie below half the operand, and beyond that the result is not
-// decided anyway.
+// 2 d^2/15 + 17 d^4/315) leaves out less than 2^-69 of the tail. r is
+// within a unit (from smallReducedAngle) or 3, so tan d within that (times
+// 1 + tan^2 d) and the tail's bound, the numerator within half a unit more
+// for T and the denominator within 6 more for the product and a hair for
+// T (without a step both have no error of their own). To first order a
+// quotient is off by its relative errors added; twice the operands' bounds
+// cover the second order as long as they lie below half the operand, and
+// beyond that the result is not decided anyway.
 [[gnu::always_inline]] inline bool tanQuick(const Argument& x, SoftExtended& result)
 {
     constexpr int K = trig::stepBits;
     bool odd = false;
     bool negative = false;
-    const Wide r = x.e + 63 <= 20 ? smallReducedAngle(x, odd, negative) : low128(reducedAngle<2>(x, odd, negative));
+    const bool small = x.e + 63 <= 20;
+    const Wide r = small ? smallReducedAngle(x, odd, negative) : low128(reducedAngle<2>(x, odd, negative));
     const std::uint64_t j = (high(r) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
     const Wide c = Wide{j} << (126 - K);
     const bool dNegative = r < c;
     const Wide d = dNegative ? c - r : r - c;
-    const Wide tail = cubicTail<false>(d, tanTail);
-    const Wide tanD = d + tail;
+    const Tail tail = cubicTail<false>(d, tanTail, 0);
+    const Wide tanD = d + tail.value;
     const Wide table = fromStep(trig::tanSteps[j]);
     const Wide product = productHigh(table, tanD);
     // tan(c - d) = (T - tan d) / (1 + T tan d) for a step above |r|.
     const Wide numerator = dNegative ? table - tanD : table + tanD;
     const Wide denominator = dNegative ? wideOne + product : wideOne - product;
-    const Wide operandError = tailError(tail) + 11;
-    Wide error = 0;
+    const Wide tanDError = (small ? 1 : 3) + tail.error + 1;
+    const Wide numeratorError = tanDError + (j == 0 ? 0 : 1);
+    const Wide denominatorError = j == 0 ? 0 : tanDError + 7;
     if (!odd) {
         // Without a step the denominator is exactly 1.
         if (j == 0)
-            return decideQuick(negative, numerator, operandError, -126, result);
-        const Wide q = quotient<14>(numerator, denominator, error);
-        return decideQuick(negative, q, error + 4 * operandError, -126, result);
+            return decideQuick(negative, numerator, numeratorError, -126, result);
+        const Quotient q = quotient<14>(numerator, denominator);
+        return decideQuick(negative, q.value(), q.error + 2 * (numeratorError + denominatorError), -126, result);
     }
     // The numerator to [1, 2): the quotient lies in (1/2, 1 + 2^-10].
     const int length = wideLength(numerator);
     if (length < 66)
         return false;
     const int shift = 127 - length;
-    const Wide q = quotient<14>(denominator, numerator << shift, error);
-    return decideQuick(negative, q, error + 2 * operandError + ((2 * operandError) << shift), -126 + shift, result);
+    const Quotient q = quotient<14>(denominator, numerator << shift);
+    return decideQuick(negative, q.value(), q.error + 2 * denominatorError + ((2 * numeratorError) << shift),
+                       -126 + shift, result);
 }
 
 // NaN operands as the x87 treats them: quietened, or the default NaN for
