@@ -110,15 +110,10 @@ Parts decompose(Extended x)
 
 Extended compose(Parts parts)
 {
+    Extended x = 0;
     const auto signAndExponent = static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent);
-    // Both halves go to memory in one 16-byte store, from which the x87's
-    // 10-byte load is forwarded; from two narrower stores it would wait
-    // for them to reach the cache.
-    typedef std::uint64_t Pair __attribute__((vector_size(16)));
-    const Pair pair = {parts.significand, signAndExponent};
-    static_assert(sizeof(Extended) == sizeof(Pair));
-    Extended x;
-    std::memcpy(&x, &pair, sizeof x);
+    std::memcpy(&x, &parts.significand, sizeof parts.significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &signAndExponent, sizeof signAndExponent);
     return x;
 }
 
