@@ -585,6 +585,31 @@ bool nanResult(SoftExtended x, SoftExtended& result)
     return true;
 }
 
+// The attempts after the first, apart from it so that its result stays in
+// registers.
+[[gnu::noinline]] SoftExtended arctanAgain(Argument x)
+{
+    SoftExtended result;
+    if (!arctanAt<2>(x, false, result))
+        arctanAt<4>(x, true, result);
+    return result;
+}
+
+[[gnu::noinline]] SoftExtended tanAgain(Argument x)
+{
+    SoftExtended result;
+    if (!tanAt<2>(x, false, result))
+        tanAt<4>(x, true, result);
+    return result;
+}
+
+// The result for a NaN (as nanResult gives it), or else for an infinity.
+[[gnu::noinline]] SoftExtended nonFinite(SoftExtended x, SoftExtended ofInfinity)
+{
+    SoftExtended result;
+    return nanResult(x, result) ? result : ofInfinity;
+}
+
 // Neither a NaN, an unsupported encoding nor an infinity, from the bits.
 bool finiteNumber(SoftExtended x)
 {
@@ -607,11 +632,10 @@ bool tiny(const Argument& x) { return x.e + 63 < -33; }
 
 SoftExtended arctan(SoftExtended x)
 {
-    SoftExtended result;
     const bool negative = (x.signExponent() & 0x8000) != 0;
     const SoftExtended halfPi = SoftExtended::fromBits(negative ? 0xBFFF : 0x3FFF, 0xC90FDAA22168C235);
     if (!finiteNumber(x))
-        return nanResult(x, result) ? result : halfPi;
+        return nonFinite(x, halfPi);
     if (x.significand() == 0)
         return x;
     const Argument a = split(x);
@@ -622,29 +646,20 @@ SoftExtended arctan(SoftExtended x)
     if (a.e + 63 >= 68)
         return halfPi;
     SoftExtended quick;
-    if (arctanQuick(a, quick))
-        return quick;
-    if (!arctanAt<2>(a, false, result))
-        arctanAt<4>(a, true, result);
-    return result;
+    return arctanQuick(a, quick) ? quick : arctanAgain(a);
 }
 
 SoftExtended tan(SoftExtended x)
 {
-    SoftExtended result;
     if (!finiteNumber(x))
-        return nanResult(x, result) ? result : SoftExtended::fromBits(0xFFFF, integerBit | quietBit);
+        return nonFinite(x, SoftExtended::fromBits(0xFFFF, integerBit | quietBit));
     if (x.significand() == 0)
         return x;
     const Argument a = split(x);
     if (tiny(a))
         return roundPack(a.negative, a.e, a.m);
     SoftExtended quick;
-    if (tanQuick(a, quick))
-        return quick;
-    if (!tanAt<2>(a, false, result))
-        tanAt<4>(a, true, result);
-    return result;
+    return tanQuick(a, quick) ? quick : tanAgain(a);
 }
 
 }  // namespace mirror::soft
