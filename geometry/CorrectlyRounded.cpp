@@ -1,6 +1,7 @@
 #include "CorrectlyRounded.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "FixedPoint.h"
 #include "TrigTables.h"
@@ -195,36 +196,55 @@ Wide productHigh(Wide a, Wide b)
     return true;
 }
 
-// n / d for n < 2^(113 + shift) and 2^125.5 <= d < 2^127.5, as a first
-// part, a correction and a bound on the error of their sum. The double
-// quotient r = 2^188 / d (1 + e0) is off by |e0| < 2^-51 (two roundings to
-// 53 bits, two truncations below 2^-60), so the first part floor(n r /
-// 2^62) is n / d (1 + e0) - theta, 0 <= theta < 1. The rest n - d first =
-// -n e0 + theta d is computed from above by less than 6 (two floors and the
-// low limbs' product left out) and is below 2^-51 n + 9 < 2^(62 + shift) in
-// size: taken in 64 bits as floor(rest / 2^shift), it times r once more is
-// the correction, off by 2^-0.5 (2^shift + 6) for the rest's truncations,
-// 2^-0.5 2^-51 of the rest for e0 and a unit for the floor: within
-// 2^(shift + 1) + 16 + n / 2^101 in all. The correction is below 2^-50 of
-// the quotient and 10 units.
+// n / d for 0 < n <= 2^(113 + shift) and 2^125.5 <= d < 2^127.5, as a
+// first part, a correction and a bound on the error of their sum. In
+// doubles r = 2^188 / d (1 + e), |e| < 2^-51.9 (two roundings to 53 bits,
+// two truncations below 2^-60), and the first part, from the double
+// product of n's top bits and r, is n / d (1 + e1), |e1| < 2^-50.9 (two
+// roundings and a truncation more), exact in units from 2^53 on and
+// floored below. The rest n - d first = -n e1 + theta d (0 <= theta < 1)
+// is computed from above by less than 6 (two floors and the low limbs'
+// product left out) and is below 2^-50.9 n + 9 <= 2^(62.1 + shift) in size:
+// taken in 64 bits as floor(rest / 2^shift), it times r is the correction,
+// off by 2^-0.5 (2^shift + 6) for the rest's truncations, 2^-0.5 2^-51.9
+// of the rest for e and a unit for the floor: within 2^(shift + 1) + 16 +
+// n / 2^101 in all. The correction is below 2^-50 of the quotient and 10
+// units. The first part also comes as tau 2^(2 - zeros), tau in [1/2, 1)
+// in 64 bits, as the tail takes it: straight from the double, without
+// waiting for its conversion to units.
 struct Quotient {
     Wide first;
     SignedWide correction;
     Wide error;
+    std::uint64_t tau;
+    int zeros;
 
     Wide value() const { return first + static_cast<Wide>(correction); }
 };
 
+// An exact quotient t.
+Quotient exactly(Wide t)
+{
+    const int zeros = std::countl_zero(high(t));  // 64 below 2^64 units, where the tail is nothing
+    return {t, 0, 0, zeros < 64 ? static_cast<std::uint64_t>((t << zeros) >> 64) : 0, zeros};
+}
+
 template <int shift> Quotient quotient(Wide n, Wide d)
 {
-    const auto scaled = static_cast<double>(static_cast<std::int64_t>(d >> 66));
-    const auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(0x1p122 / scaled));
-    const Wide first = ((Wide{high(n)} * r) << 2) + ((Wide{low(n)} * r) >> 62);
+    const int z = high(n) != 0 ? std::countl_zero(high(n)) : 64 + std::countl_zero(low(n));
+    const auto top = static_cast<std::int64_t>((n << z) >> 65);  // n = top 2^(65 - z) + rest
+    const double reciprocal = 0x1p122 / static_cast<double>(static_cast<std::int64_t>(d >> 66));
+    const auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(reciprocal));
+    // n / d is the product 2^(3 - z) units, mantissa 2^exponent.
+    const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(top) * reciprocal);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int exponent = static_cast<int>(bits >> 52) - 1072 - z;
+    const Wide first = exponent >= 0 ? Wide{mantissa} << exponent : Wide{mantissa >> std::min(-exponent, 63)};
     const Wide product = ((Wide{high(d)} * high(first)) << 2) + ((Wide{high(d)} * low(first)) >> 62)
         + ((Wide{low(d)} * high(first)) >> 62);
     const auto rest = static_cast<std::int64_t>(static_cast<SignedWide>(n - product) >> shift);
     const SignedWide correction = (SignedWide{rest} * static_cast<std::int64_t>(r)) >> (62 - shift);
-    return {first, correction, (Wide{1} << (shift + 1)) + 16 + (n >> 101)};
+    return {first, correction, (Wide{1} << (shift + 1)) + 16 + (n >> 101), mantissa << 11, 75 - exponent};
 }
 
 // Coefficients in units of 2^-65.
@@ -234,28 +254,27 @@ constexpr std::uint64_t coefficient(std::uint64_t num, std::uint64_t den)
 }
 
 // t^3 (c0 -+ t^2 (c1 -+ t^2 c2)), the signs alternating or not, for 0 <=
-// t < 2^-10 (2^116 units), in units, and a bound on its error. It is
+// t <= 2^-10 (2^116 units), in units, and a bound on its error. It is
 // computed in 64 bits on the top limb of t normalised, t = tau 2^a with
-// tau in [1/2, 1) truncated (3 2^-63 of the cube), tau^2 (2^-62), tau^3
+// tau in [1/2, 1) and a = 2 - zeros <= -9, truncated (3 2^-63 of the
+// cube; the quotient's first part comes exactly), tau^2 (2^-62), tau^3
 // (2^-61), the factor, near 1/3 and within two units of 2^-65 (2^-62.4),
 // and the final product (2^-60.4): within 2^-58.9 of the value, and a unit
 // for the alignment. Below 2^64 units t^3 is below a unit.
 //
 // t may stand for t + delta (|delta| < 2^67 units, below 2^-50 t + 16):
 // the tail there is the tail at t plus t^2 delta, within t^4 |delta| <=
-// 2^-44 |delta| (the derivative is t^2 / (1 + t^2)) and a unit for
+// 2^(4a) |delta| (the derivative is t^2 / (1 + t^2)) and a unit for
 // delta^2 t; the product is within two units more.
 struct Tail {
     Wide value;
     Wide error;
 };
 
-template <bool alternating> Tail cubicTail(Wide t, const std::uint64_t (&c)[3], SignedWide delta)
+template <bool alternating> Tail cubicTail(std::uint64_t tau, int zeros, const std::uint64_t (&c)[3], SignedWide delta)
 {
-    if (high(t) == 0)
+    if (zeros >= 64)
         return {0, 3};
-    const int zeros = std::countl_zero(high(t));  // a = 2 - zeros <= -10
-    const auto tau = static_cast<std::uint64_t>((t << zeros) >> 64);
     const std::uint64_t square = highProduct(tau, tau);
     // t^2 = tau^2 2^(2a); below 2^-64 of the coefficients the level is a
     // unit or nothing, within a unit as the floor is.
@@ -272,59 +291,77 @@ template <bool alternating> Tail cubicTail(Wide t, const std::uint64_t (&c)[3], 
         (SignedWide{scaledDelta} * static_cast<std::int64_t>(square >> 1)) >> std::min(55 + 2 * zeros, 127);
     const std::uint64_t size =
         scaledDelta < 0 ? 0 - static_cast<std::uint64_t>(scaledDelta) : static_cast<std::uint64_t>(scaledDelta);
-    return {tail + static_cast<Wide>(linear), (tail >> 58) + 3 + (delta != 0 ? (size >> 40) + 3 : 0)};
+    return {tail + static_cast<Wide>(linear),
+            (tail >> 58) + 3 + (delta != 0 ? (size >> std::min(4 * zeros - 12, 63)) + 3 : 0)};
+}
+
+template <bool alternating> Tail cubicTail(Wide t, const std::uint64_t (&c)[3])
+{
+    const int zeros = std::countl_zero(high(t));
+    return zeros < 64 ? cubicTail<alternating>(static_cast<std::uint64_t>((t << zeros) >> 64), zeros, c, 0)
+                      : Tail{0, 3};
 }
 
 constexpr std::uint64_t arctanTail[3] = {coefficient(1, 3), coefficient(1, 5), coefficient(1, 7)};
 
 // The first attempt at arctan, for 2^-33 <= |x| < 2^68, from one step of
-// the table: with c = j/1024 nearest to x or 1/x,
-//   |x| <= 1:  atan x = atan c + atan t,         t = (x - c) / (1 + x c),
-//   |x| > 1:   atan x = pi/2 - atan c - atan t,  t = (1 - c x) / (x + c),
-// |t| <= |x - c| <= 2^-11 (a hair more for 1/x, whose j comes from a double
-// quotient). Numerator and denominator are exact; for |x| > 1 both are
-// taken times 2^-g, |x| = X 2^g with X in [1, 2), so that the denominator
-// lies in [1, 2.5). atan t = t - t^3 (1/3 - t^2/5 + t^4/7) leaves out less
-// than t^9/9 <= 2^-67 of the tail, which its bound covers. The tail starts
-// from the quotient's first part, with the correction to come as delta.
-// Error: the table constant half a unit, pi/2 a unit, the quotient and the
-// tail as bounded there.
+// a table: with c = j/1024 nearest to |x| <= 1, C the grid point nearest
+// to X = |x| in (1, 2^10) and for X >= 2^10 through 1/X,
+//   |x| <= 1:    atan |x| = atan c + atan t,  t = (|x| - c) / (1 + |x| c),
+//   X < 2^10:    atan X = atan C + atan t,    t = (X - C) / (1 + X C),
+//   X >= 2^10:   atan X = pi/2 - atan t,      t = 1 / X,
+// |t| <= 2^-11, 2^-10 for X > 1 (where the result is above pi/4). For the
+// grid's binade 2^g <= X < 2^(g+1) with b bits, |X - C| <= 2^(g-b-1) and
+// 1 + X C > 1 + 4^g: 2^-9 / 2, 2^-8 / 5 and 2^(2g-10) / 4^g for g = 0, 1
+// and above. Numerators and denominators are exact: x - c and X - C have
+// few bits, C in units of 2^(g - 63) below 2^64, and the denominator
+// 1 + X C, brought to [1, 2.5) with the numerator, is X's significand
+// times C's plus a power of two. atan t = t - t^3 (1/3 - t^2/5 + t^4/7)
+// leaves out less than t^9/9 <= 2^-61.5 of the tail, which its bound
+// covers. The tail starts from the quotient's first part, with the
+// correction to come as delta. Error: the table constant half a unit, pi/2
+// a unit, the quotient and the tail as bounded there.
 [[gnu::always_inline]] inline bool arctanQuick(const Argument& x, SoftExtended& result)
 {
     constexpr int K = trig::stepBits;
     const int g = x.e + 63;  // 2^g <= |x| < 2^(g+1)
-    const bool aboveOne = g > 0 || (g == 0 && x.m != integerBit);
-    std::uint64_t j;
+    Wide table = 0;
     Wide numerator;
     Wide denominator;
-    bool tNegative;
-    if (!aboveOne) {
+    bool tNegative = false;
+    if (g < 0 || (g == 0 && x.m == integerBit)) {
         const Wide u = Wide{x.m} << (g + 63);
         // The halfway points between steps lie on whole top limbs.
-        j = (high(u) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
+        const std::uint64_t j = (high(u) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
         const Wide c = Wide{j} << (126 - K);
         tNegative = u < c;
         numerator = tNegative ? c - u : u - c;
         denominator = wideOne + ((Wide{x.m} * j) << (g + 63 - K));
+        table = fromStep(trig::arctanSteps[j]);
+    } else if (g < 10) {
+        const int bits = std::min(8, 9 - g);
+        const std::uint64_t i = (x.m & ~integerBit) >> (63 - bits);
+        const std::uint64_t grid = integerBit + ((2 * i + 1) << (62 - bits));  // C in units of 2^(g - 63)
+        tNegative = x.m < grid;
+        const std::uint64_t difference = tNegative ? grid - x.m : x.m - grid;
+        // (1 + X C) 2^(125 - 2g) = X C 2^(125 - 2g) + 2^(125 - 2g), exact
+        // as the grid value is a multiple of 2^54; below 2^126 it is
+        // doubled, the numerator with it.
+        const Wide half = ((Wide{x.m} * grid) >> 1) + (Wide{1} << (125 - 2 * g));
+        const bool doubled = high(half) >> 62 == 0;
+        denominator = doubled ? half << 1 : half;
+        numerator = Wide{difference} << (doubled ? 63 - g : 62 - g);
+        table = fromStep(trig::arctanGrid[(g == 0 ? 0 : 768 - (1 << (10 - g))) + i]);
     } else {
-        j = 0;
-        if (g <= K) {
-            constexpr auto scale = static_cast<double>(std::uint64_t{1} << (52 + K));
-            const double inverse = scale / static_cast<double>(static_cast<std::int64_t>((x.m >> 11) << g));
-            j = std::min<std::uint64_t>(std::uint64_t{1} << K, static_cast<std::uint64_t>(inverse + 0.5));
-        }
-        const Wide one = Wide{1} << (126 - g);
-        const Wide cx = (Wide{x.m} * j) << (63 - K);
-        tNegative = one < cx;
-        numerator = tNegative ? cx - one : one - cx;
-        denominator = (Wide{x.m} << 63) + (Wide{j} << (126 - K - g));
+        numerator = Wide{1} << (126 - g);
+        denominator = Wide{x.m} << 63;
     }
-    const Quotient t = denominator == wideOne ? Quotient{numerator, 0, 0} : quotient<4>(numerator, denominator);
-    const Tail tail = cubicTail<true>(t.first, arctanTail, t.correction);
-    const Wide table = fromStep(trig::arctanSteps[j]);
+    const Quotient t =
+        numerator == 0 || denominator == wideOne ? exactly(numerator) : quotient<4>(numerator, denominator);
+    const Tail tail = cubicTail<true>(t.tau, t.zeros, arctanTail, t.correction);
     const Wide atanT = t.value() - tail.value;
     Wide angle = tNegative ? table - atanT : table + atanT;
-    if (aboveOne)
+    if (g >= 10)
         angle = low128(fromTable<2>(trig::halfPi)) - angle;
     return decideQuick(x.negative, angle, t.error + tail.error + 2, -126, result);
 }
@@ -546,7 +583,7 @@ constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coe
     const Wide c = Wide{j} << (126 - K);
     const bool dNegative = r < c;
     const Wide d = dNegative ? c - r : r - c;
-    const Tail tail = cubicTail<false>(d, tanTail, 0);
+    const Tail tail = cubicTail<false>(d, tanTail);
     const Wide tanD = d + tail.value;
     const Wide table = fromStep(trig::tanSteps[j]);
     const Wide product = productHigh(table, tanD);

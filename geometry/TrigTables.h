@@ -26,6 +26,13 @@ inline constexpr int tanStepCount = 805;
 extern const Step arctanSteps[arctanStepCount];
 extern const Step tanSteps[tanStepCount];
 
+// arctanGrid[offset + i] = atan C, C = 2^g (1 + (2 i + 1) / 2^(b + 1)), the
+// midpoints of the intervals of b = min(8, 9 - g) bits after the leading
+// one in each binade 2^g..2^(g+1), g = 0..9; the binades' offsets are 0,
+// then 768 - 2^(10 - g).
+inline constexpr int arctanGridCount = 767;
+extern const Step arctanGrid[arctanGridCount];
+
 // 2/pi = sum of twoOverPi[i] * 2^(-64 (i + 1)).
 inline constexpr int twoOverPiWords = 266;
 extern const std::uint64_t twoOverPi[twoOverPiWords];
