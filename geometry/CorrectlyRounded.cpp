@@ -149,6 +149,9 @@ Wide fromStep(const trig::Step& step) { return (Wide{step[1]} << 64) | step[0]; 
 
 int wideLength(Wide v) { return high(v) != 0 ? 128 - std::countl_zero(high(v)) : 64 - std::countl_zero(low(v)); }
 
+// v 2^s for 0 < s < 64, v 2^s below 2^128.
+Wide shiftedLeft(Wide v, int s) { return (Wide{(high(v) << s) | (low(v) >> (64 - s))} << 64) | (low(v) << s); }
+
 // a b for a < 2^126 and b < 2^116, short of at most 6 units: the two
 // partial products that reach the units are floored, and the product of
 // the low limbs, below 4 units, is left out.
@@ -330,13 +333,14 @@ constexpr std::uint64_t arctanTail[3] = {coefficient(1, 3), coefficient(1, 5), c
     Wide denominator;
     bool tNegative = false;
     if (g < 0 || (g == 0 && x.m == integerBit)) {
-        const Wide u = Wide{x.m} << (g + 63);
+        // |x| = u units, shifted by 30 to 63 bits.
+        const Wide u = (Wide{x.m >> (1 - g)} << 64) | (x.m << (g + 63));
         // The halfway points between steps lie on whole top limbs.
         const std::uint64_t j = (high(u) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
         const Wide c = Wide{j} << (126 - K);
         tNegative = u < c;
         numerator = tNegative ? c - u : u - c;
-        denominator = wideOne + ((Wide{x.m} * j) << (g + 63 - K));
+        denominator = wideOne + shiftedLeft(Wide{x.m} * j, g + 63 - K);
         table = fromStep(trig::arctanSteps[j]);
     } else if (g < 10) {
         const int bits = std::min(8, 9 - g);
@@ -656,9 +660,13 @@ bool finiteNumber(SoftExtended x)
 
 Argument split(SoftExtended x)
 {
+    const bool negative = (x.signExponent() & 0x8000) != 0;
     const int biased = x.signExponent() & 0x7FFF;
+    // A normal significand has its top bit set already: no count to wait for.
+    if (biased != 0)
+        return {negative, x.significand(), biased - bias - 63};
     const int shift = std::countl_zero(x.significand());
-    return {(x.signExponent() & 0x8000) != 0, x.significand() << shift, (biased == 0 ? 1 : biased) - bias - 63 - shift};
+    return {negative, x.significand() << shift, 1 - bias - 63 - shift};
 }
 
 // Below 2^-33 both functions round to x itself: they differ from x by less
