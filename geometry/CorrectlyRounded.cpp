@@ -169,17 +169,18 @@ Wide productHigh(Wide a, Wide b)
 // leaving out the two edges where the interval reaches the next binade
 // (m = 2^63 below, m = 2^64 - 1 above) and results outside the normal
 // range; there and for a larger error the caller tries again.
-[[gnu::always_inline]] inline bool decideQuick(bool negative, Wide v, Wide error, int exponent, SoftExtended& result)
+[[gnu::always_inline]] inline bool decideQuick(bool negative, Wide v, std::uint64_t error, int exponent,
+                                               SoftExtended& result)
 {
     // Below 2^127 the rounding position lies in the low limb.
     const std::uint64_t top = high(v);
-    if (top == 0 || (top >> 63) != 0 || high(error) != 0)
+    if (top == 0 || (top >> 63) != 0)
         return false;
     const int drop = 64 - std::countl_zero(top);
     auto m = (top << (64 - drop)) | (low(v) >> drop);
     const std::uint64_t rest = low(v) & ((std::uint64_t{1} << drop) - 1);
     const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-    const std::uint64_t e = low(error);
+    const std::uint64_t e = error;
     if (e >= half)
         return false;
     if (rest + e < half) {
@@ -199,55 +200,60 @@ Wide productHigh(Wide a, Wide b)
     return true;
 }
 
-// n / d for 0 < n <= 2^(113 + shift) and 2^125.5 <= d < 2^127.5, as a
-// first part, a correction and a bound on the error of their sum. In
-// doubles r = 2^188 / d (1 + e), |e| < 2^-51.9 (two roundings to 53 bits,
-// two truncations below 2^-60), and the first part, from the double
-// product of n's top bits and r, is n / d (1 + e1), |e1| < 2^-50.9 (two
-// roundings and a truncation more), exact in units from 2^53 on and
-// floored below. The rest n - d first = -n e1 + theta d (0 <= theta < 1)
-// is computed from above by less than 6 (two floors and the low limbs'
-// product left out) and is below 2^-50.9 n + 9 <= 2^(62.1 + shift) in size:
-// taken in 64 bits as floor(rest / 2^shift), it times r is the correction,
-// off by 2^-0.5 (2^shift + 6) for the rest's truncations, 2^-0.5 2^-51.9
-// of the rest for e and a unit for the floor: within 2^(shift + 1) + 16 +
-// n / 2^101 in all. The correction is below 2^-50 of the quotient and 10
-// units. The first part also comes as tau 2^(2 - zeros), tau in [1/2, 1)
-// in 64 bits, as the tail takes it: straight from the double, without
-// waiting for its conversion to units.
+// n / d for n <= 2^(113 + shift) and 2^125.5 <= d < 2^127.5, as a first
+// part, a correction and a bound on the error of their sum. The double
+// quotient r = 2^188 / d (1 + e) is off by |e| < 2^-51.9 (two roundings to
+// 53 bits, two truncations below 2^-59.5), so that the first part n r /
+// 2^62, floored, is n / d (1 + e) - theta, 0 <= theta < 1. The rest
+// n - d first = -n e + theta d is computed from above by less than 6 (two
+// floors and the low limbs' product left out) and is below 2^-51.9 n + 9 <
+// 2^(63 + shift) in size: taken in 64 bits as floor(rest / 2^shift), it
+// times r is the correction, off by 2^-0.5 (2^shift + 6) for the rest's
+// truncations, 2^-0.5 2^-51.9 of the rest for e and a unit for the floor:
+// within 2^(shift + 1) + 16 + n / 2^102 in all. The correction is below
+// 2^-51 of the quotient and 10 units.
+//
+// For a tail to follow, the first part is instead the double product of
+// n / 2^54 (n < 2^117) and r: n / d (1 + e1), |e1| < 2^-50.9 (two roundings
+// more), without the bits of n below 2^54; exact in units from 2^53 on and
+// below that raised to 2^53 at most. It comes straight from the double as
+// tau 2^(2 - zeros), tau in [1/2, 1) in 64 bits, as the tail takes it,
+// without waiting for r's conversion to an integer. The rest is then below
+// 2^-50.9 n + 2^54.5 + 9, the correction below 2^-50 of the quotient and
+// 2^55 units, and the bound 8 units more.
 struct Quotient {
     Wide first;
     SignedWide correction;
-    Wide error;
+    std::uint64_t error;
     std::uint64_t tau;
     int zeros;
 
     Wide value() const { return first + static_cast<Wide>(correction); }
 };
 
-// An exact quotient t.
-Quotient exactly(Wide t)
+template <int shift, bool forTail> Quotient quotient(Wide n, Wide d)
 {
-    const int zeros = std::countl_zero(high(t));  // 64 below 2^64 units, where the tail is nothing
-    return {t, 0, 0, zeros < 64 ? static_cast<std::uint64_t>((t << zeros) >> 64) : 0, zeros};
-}
-
-template <int shift> Quotient quotient(Wide n, Wide d)
-{
-    const int z = high(n) != 0 ? std::countl_zero(high(n)) : 64 + std::countl_zero(low(n));
-    const auto top = static_cast<std::int64_t>((n << z) >> 65);  // n = top 2^(65 - z) + rest
     const double reciprocal = 0x1p122 / static_cast<double>(static_cast<std::int64_t>(d >> 66));
     const auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(reciprocal));
-    // n / d is the product 2^(3 - z) units, mantissa 2^exponent.
-    const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(top) * reciprocal);
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int exponent = static_cast<int>(bits >> 52) - 1072 - z;
-    const Wide first = exponent >= 0 ? Wide{mantissa} << exponent : Wide{mantissa >> std::min(-exponent, 63)};
-    const Wide product = ((Wide{high(d)} * high(first)) << 2) + ((Wide{high(d)} * low(first)) >> 62)
-        + ((Wide{low(d)} * high(first)) >> 62);
+    Quotient q{};
+    if constexpr (forTail) {
+        // n / d in units is the product 2^-8, mantissa 2^exponent.
+        const auto bits =
+            std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(n >> 54)) * reciprocal);
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const int exponent = static_cast<int>(bits >> 52) - 1083;
+        q.first = Wide{mantissa} << std::max(exponent, 0);
+        q.tau = mantissa << 11;
+        q.zeros = 75 - exponent;
+    } else {
+        q.first = ((Wide{high(n)} * r) << 2) + ((Wide{low(n)} * r) >> 62);
+    }
+    const Wide product = ((Wide{high(d)} * high(q.first)) << 2) + ((Wide{high(d)} * low(q.first)) >> 62)
+        + ((Wide{low(d)} * high(q.first)) >> 62);
     const auto rest = static_cast<std::int64_t>(static_cast<SignedWide>(n - product) >> shift);
-    const SignedWide correction = (SignedWide{rest} * static_cast<std::int64_t>(r)) >> (62 - shift);
-    return {first, correction, (Wide{1} << (shift + 1)) + 16 + (n >> 101), mantissa << 11, 75 - exponent};
+    q.correction = (SignedWide{rest} * static_cast<std::int64_t>(r)) >> (62 - shift);
+    q.error = (std::uint64_t{1} << (shift + 1)) + (forTail ? 24 : 16) + low(n >> (forTail ? 101 : 102));
+    return q;
 }
 
 // Coefficients in units of 2^-65.
@@ -260,18 +266,19 @@ constexpr std::uint64_t coefficient(std::uint64_t num, std::uint64_t den)
 // t <= 2^-10 (2^116 units), in units, and a bound on its error. It is
 // computed in 64 bits on the top limb of t normalised, t = tau 2^a with
 // tau in [1/2, 1) and a = 2 - zeros <= -9, truncated (3 2^-63 of the
-// cube; the quotient's first part comes exactly), tau^2 (2^-62), tau^3
+// cube), tau^2 (2^-62), tau^3
 // (2^-61), the factor, near 1/3 and within two units of 2^-65 (2^-62.4),
 // and the final product (2^-60.4): within 2^-58.9 of the value, and a unit
 // for the alignment. Below 2^64 units t^3 is below a unit.
 //
-// t may stand for t + delta (|delta| < 2^67 units, below 2^-50 t + 16):
-// the tail there is the tail at t plus t^2 delta, within t^4 |delta| <=
-// 2^(4a) |delta| (the derivative is t^2 / (1 + t^2)) and a unit for
-// delta^2 t; the product is within two units more.
+// t may stand for t + delta (|delta| < 2^67 units; at or below 2^64
+// units t is taken as nothing, and so must be t + delta): the tail there is the
+// tail at t plus t^2 delta, within t^4 |delta| <= 2^-40 |delta| (the
+// derivative is t^2 / (1 + t^2)) and a unit for delta^2 t; the product is
+// within two units more.
 struct Tail {
     Wide value;
-    Wide error;
+    std::uint64_t error;
 };
 
 template <bool alternating> Tail cubicTail(std::uint64_t tau, int zeros, const std::uint64_t (&c)[3], SignedWide delta)
@@ -286,16 +293,15 @@ template <bool alternating> Tail cubicTail(std::uint64_t tau, int zeros, const s
     const std::uint64_t middle = highProduct(square, alternating ? c[1] - inner : c[1] + inner) >> squareShift;
     const std::uint64_t factor = alternating ? c[0] - middle : c[0] + middle;
     const std::uint64_t value = highProduct(highProduct(square, tau), factor);  // tau^3 factor 2^65
-    const int scale = 67 - 3 * zeros;  // value 2^(3a - 65) in units of 2^-126
-    const Wide tail = scale >= 0 ? Wide{value} << scale : (scale > -64 ? Wide{value >> -scale} : 0);
+    // value 2^(3a - 65) in units of 2^-126, 3a + 61 = 67 - 3 zeros <= 34.
+    const Wide tail = (Wide{value} << 64) >> std::min(3 * zeros - 3, 127);
     // t^2 delta = (delta / 16) (square / 2) 2^(2a - 59).
     const auto scaledDelta = static_cast<std::int64_t>(delta >> 4);
-    const SignedWide linear =
-        (SignedWide{scaledDelta} * static_cast<std::int64_t>(square >> 1)) >> std::min(55 + 2 * zeros, 127);
+    const auto linear = static_cast<std::int64_t>((SignedWide{scaledDelta} * static_cast<std::int64_t>(square >> 1))
+                                                  >> std::min(55 + 2 * zeros, 127));
     const std::uint64_t size =
         scaledDelta < 0 ? 0 - static_cast<std::uint64_t>(scaledDelta) : static_cast<std::uint64_t>(scaledDelta);
-    return {tail + static_cast<Wide>(linear),
-            (tail >> 58) + 3 + (delta != 0 ? (size >> std::min(4 * zeros - 12, 63)) + 3 : 0)};
+    return {tail + static_cast<Wide>(SignedWide{linear}), low(tail >> 58) + 3 + (size >> 36) + (delta != 0 ? 3 : 0)};
 }
 
 template <bool alternating> Tail cubicTail(Wide t, const std::uint64_t (&c)[3])
@@ -360,8 +366,10 @@ constexpr std::uint64_t arctanTail[3] = {coefficient(1, 3), coefficient(1, 5), c
         numerator = Wide{1} << (126 - g);
         denominator = Wide{x.m} << 63;
     }
-    const Quotient t =
-        numerator == 0 || denominator == wideOne ? exactly(numerator) : quotient<4>(numerator, denominator);
+    // At a step or grid point itself the angle is the table's.
+    if (numerator == 0)
+        return decideQuick(x.negative, table, 1, -126, result);
+    const Quotient t = quotient<4, true>(numerator, denominator);
     const Tail tail = cubicTail<true>(t.tau, t.zeros, arctanTail, t.correction);
     const Wide atanT = t.value() - tail.value;
     Wide angle = tNegative ? table - atanT : table + atanT;
@@ -594,14 +602,14 @@ constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coe
     // tan(c - d) = (T - tan d) / (1 + T tan d) for a step above |r|.
     const Wide numerator = dNegative ? table - tanD : table + tanD;
     const Wide denominator = dNegative ? wideOne + product : wideOne - product;
-    const Wide tanDError = (small ? 1 : 3) + tail.error + 1;
-    const Wide numeratorError = tanDError + (j == 0 ? 0 : 1);
-    const Wide denominatorError = j == 0 ? 0 : tanDError + 7;
+    const std::uint64_t tanDError = (small ? 1 : 3) + tail.error + 1;
+    const std::uint64_t numeratorError = tanDError + (j == 0 ? 0 : 1);
+    const std::uint64_t denominatorError = j == 0 ? 0 : tanDError + 7;
     if (!odd) {
         // Without a step the denominator is exactly 1.
         if (j == 0)
             return decideQuick(negative, numerator, numeratorError, -126, result);
-        const Quotient q = quotient<14>(numerator, denominator);
+        const Quotient q = quotient<14, false>(numerator, denominator);
         return decideQuick(negative, q.value(), q.error + 2 * (numeratorError + denominatorError), -126, result);
     }
     // The numerator to [1, 2): the quotient lies in (1/2, 1 + 2^-10].
@@ -609,9 +617,9 @@ constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coe
     if (length < 66)
         return false;
     const int shift = 127 - length;
-    const Quotient q = quotient<14>(denominator, numerator << shift);
-    return decideQuick(negative, q.value(), q.error + 2 * denominatorError + ((2 * numeratorError) << shift),
-                       -126 + shift, result);
+    const Quotient q = quotient<14, false>(denominator, numerator << shift);
+    const Wide error = q.error + 2 * denominatorError + (Wide{2 * numeratorError} << shift);
+    return decideQuick(negative, q.value(), high(error) != 0 ? ~std::uint64_t{0} : low(error), -126 + shift, result);
 }
 
 // NaN operands as the x87 treats them: quietened, or the default NaN for
@@ -660,22 +668,25 @@ bool finiteNumber(SoftExtended x)
 
 Argument split(SoftExtended x)
 {
-    const bool negative = (x.signExponent() & 0x8000) != 0;
     const int biased = x.signExponent() & 0x7FFF;
-    // A normal significand has its top bit set already: no count to wait for.
-    if (biased != 0)
-        return {negative, x.significand(), biased - bias - 63};
     const int shift = std::countl_zero(x.significand());
-    return {negative, x.significand() << shift, 1 - bias - 63 - shift};
+    return {(x.signExponent() & 0x8000) != 0, x.significand() << shift, (biased == 0 ? 1 : biased) - bias - 63 - shift};
 }
 
 // Below 2^-33 both functions round to x itself: they differ from x by less
 // than |x|^3/3, under half a unit in the last place of x.
 bool tiny(const Argument& x) { return x.e + 63 < -33; }
 
-}  // namespace
+// The usual argument: normal, its integer bit set, and from 2^-33 up to
+// below 2^end, so that it goes straight to the first attempt.
+bool usual(SoftExtended x, int end, Argument& a)
+{
+    const int biased = x.signExponent() & 0x7FFF;
+    a = {(x.signExponent() & 0x8000) != 0, x.significand(), biased - bias - 63};
+    return biased >= bias - 33 && biased < bias + end && (x.significand() & integerBit) != 0;
+}
 
-SoftExtended arctan(SoftExtended x)
+[[gnu::noinline]] SoftExtended arctanOther(SoftExtended x)
 {
     const bool negative = (x.signExponent() & 0x8000) != 0;
     const SoftExtended halfPi = SoftExtended::fromBits(negative ? 0xBFFF : 0x3FFF, 0xC90FDAA22168C235);
@@ -690,11 +701,10 @@ SoftExtended arctan(SoftExtended x)
     // midpoint below it (0.037 units in the last place away).
     if (a.e + 63 >= 68)
         return halfPi;
-    SoftExtended quick;
-    return arctanQuick(a, quick) ? quick : arctanAgain(a);
+    return arctanAgain(a);
 }
 
-SoftExtended tan(SoftExtended x)
+[[gnu::noinline]] SoftExtended tanOther(SoftExtended x)
 {
     if (!finiteNumber(x))
         return nonFinite(x, SoftExtended::fromBits(0xFFFF, integerBit | quietBit));
@@ -703,6 +713,25 @@ SoftExtended tan(SoftExtended x)
     const Argument a = split(x);
     if (tiny(a))
         return roundPack(a.negative, a.e, a.m);
+    return tanAgain(a);
+}
+
+}  // namespace
+
+SoftExtended arctan(SoftExtended x)
+{
+    Argument a;
+    if (!usual(x, 68, a))
+        return arctanOther(x);
+    SoftExtended quick;
+    return arctanQuick(a, quick) ? quick : arctanAgain(a);
+}
+
+SoftExtended tan(SoftExtended x)
+{
+    Argument a;
+    if (!usual(x, 0x7FFF - bias, a))
+        return tanOther(x);
     SoftExtended quick;
     return tanQuick(a, quick) ? quick : tanAgain(a);
 }
