@@ -180,13 +180,12 @@ Wide productHigh(Wide a, Wide b)
     auto m = (top << (64 - drop)) | (low(v) >> drop);
     const std::uint64_t rest = low(v) & ((std::uint64_t{1} << drop) - 1);
     const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-    const std::uint64_t e = error;
-    if (e >= half)
+    if (error >= half)
         return false;
-    if (rest + e < half) {
-        if (m == integerBit && rest < e)
+    if (rest + error < half) {
+        if (m == integerBit && rest < error)
             return false;
-    } else if (rest > half + e) {
+    } else if (rest > half + error) {
         if (m == ~std::uint64_t{0})
             return false;
         ++m;
@@ -265,17 +264,18 @@ constexpr std::uint64_t coefficient(std::uint64_t num, std::uint64_t den)
 // t^3 (c0 -+ t^2 (c1 -+ t^2 c2)), the signs alternating or not, for 0 <=
 // t <= 2^-10 (2^116 units), in units, and a bound on its error. It is
 // computed in 64 bits on the top limb of t normalised, t = tau 2^a with
-// tau in [1/2, 1) and a = 2 - zeros <= -9, truncated (3 2^-63 of the
-// cube), tau^2 (2^-62), tau^3
-// (2^-61), the factor, near 1/3 and within two units of 2^-65 (2^-62.4),
-// and the final product (2^-60.4): within 2^-58.9 of the value, and a unit
-// for the alignment. Below 2^64 units t^3 is below a unit.
+// tau in [1/2, 1) and a = 2 - zeros <= -9: tau truncated (3 2^-63 of the
+// cube), tau^2 (2^-62), tau^3 (2^-61), the factor, near 1/3 and within two
+// units of 2^-65 (2^-62.4), and the final product (2^-60.4) put it within
+// 2^-58.9 of the value, and the alignment within a unit more. The bound,
+// 2^-58 of the tail and 3 units, leaves room for the callers' series
+// rests, below 2^-61 of the tail. Below 2^64 units t^3 is below a unit.
 //
-// t may stand for t + delta (|delta| < 2^67 units; at or below 2^64
-// units t is taken as nothing, and so must be t + delta): the tail there is the
-// tail at t plus t^2 delta, within t^4 |delta| <= 2^-40 |delta| (the
-// derivative is t^2 / (1 + t^2)) and a unit for delta^2 t; the product is
-// within two units more.
+// t may stand for t + delta (|delta| < 2^67 units, and t + delta below
+// 2^65 units where t is below 2^64): the tail there is the tail at t plus
+// t^2 delta, within t^4 |delta| <= 2^-40 |delta| (the derivative is
+// t^2 / (1 + t^2)) and a unit for delta^2 t; the product is within two
+// units more.
 struct Tail {
     Wide value;
     std::uint64_t error;
@@ -537,8 +537,8 @@ template <int N> bool tanAt(const Argument& x, bool last, SoftExtended& result)
 // from the top word of 2/pi, within 2^(g-62) of |x| 2/pi, so that |r| <=
 // pi/4 + 2^-41. In units of 2^-190, x - n P with P = pi/2 2^190 truncated
 // is r to within n < 2^21 units; as |r| < 2^190 its low 192 bits tell it,
-// and its top 128 bits (units of 2^-126) are |r| within a unit. odd and
-// negative as from reducedAngle.
+// and its top 128 bits (units of 2^-126) are |r| within a unit and
+// 2^-43. odd and negative as from reducedAngle.
 Wide smallReducedAngle(const Argument& x, bool& odd, bool& negative)
 {
     const int g = x.e + 63;
@@ -577,13 +577,13 @@ constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coe
 //   tan |r| = (T + tan d) / (1 - T tan d),  T = tan c,
 // and for odd n the quotient the other way up. tan d = d + d^3 (1/3 +
 // 2 d^2/15 + 17 d^4/315) leaves out less than 2^-69 of the tail. r is
-// within a unit (from smallReducedAngle) or 3, so tan d within that (times
-// 1 + tan^2 d) and the tail's bound, the numerator within half a unit more
-// for T and the denominator within 6 more for the product and a hair for
-// T (without a step both have no error of their own). To first order a
-// quotient is off by its relative errors added; twice the operands' bounds
-// cover the second order as long as they lie below half the operand, and
-// beyond that the result is not decided anyway.
+// within a unit and a hair (from smallReducedAngle) or 3, so tan d within
+// that times 1 + tan^2 d (a unit more) and the tail's bound, the numerator
+// within half a unit more for T and the denominator within 6 more for the
+// product and a hair for T (without a step both have no error of their
+// own). To first order a quotient is off by its relative errors added;
+// twice the operands' bounds cover the second order as long as they lie
+// below half the operand, and beyond that the result is not decided anyway.
 [[gnu::always_inline]] inline bool tanQuick(const Argument& x, SoftExtended& result)
 {
     constexpr int K = trig::stepBits;
