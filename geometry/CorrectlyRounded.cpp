@@ -207,10 +207,10 @@ Wide productHigh(Wide a, Wide b)
 // n - d first = -n e + theta d is computed from above by less than 6 (two
 // floors and the low limbs' product left out) and is below 2^-51.9 n + 9 <
 // 2^(63 + shift) in size: taken in 64 bits as floor(rest / 2^shift), it
-// times r is the correction, off by 2^-0.5 (2^shift + 6) for the rest's
-// truncations, 2^-0.5 2^-51.9 of the rest for e and a unit for the floor:
-// within 2^(shift + 1) + 16 + n / 2^102 in all. The correction is below
-// 2^-51 of the quotient and 10 units.
+// times r is the correction, off by 2^0.5 (2^shift + 6) for the rest's
+// truncations (2^126 / d <= 2^0.5), 2^0.5 2^-51.9 of the rest for e and a
+// unit for the floor: within 2^(shift + 1) + 16 + n / 2^102 in all. The
+// correction is below 2^-51 of the quotient and 10 units.
 //
 // For a tail to follow, the first part is instead the double product of
 // n / 2^54 (n < 2^117) and r: n / d (1 + e1), |e1| < 2^-50.9 (two roundings
@@ -219,7 +219,8 @@ Wide productHigh(Wide a, Wide b)
 // tau 2^(2 - zeros), tau in [1/2, 1) in 64 bits, as the tail takes it,
 // without waiting for r's conversion to an integer. The rest is then below
 // 2^-50.9 n + 2^54.5 + 9, the correction below 2^-50 of the quotient and
-// 2^55 units, and the bound 8 units more.
+// 2^56 units, and the error 8.6 units more, which 24 in place of 16 in the
+// bound covers.
 struct Quotient {
     Wide first;
     SignedWide correction;
