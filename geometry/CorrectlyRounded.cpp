@@ -1,6 +1,7 @@
 #include "CorrectlyRounded.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "FixedPoint.h"
 #include "TrigTables.h"
@@ -54,45 +55,6 @@ bool decide(bool negative, const Fixed<N>& v, const Fixed<N>& error, int exponen
     if (last)
         result = toExtended(negative, v, exponent);
     return last;
-}
-
-// decide for the first attempts, on the bits: v (at least 2^64 units) is
-// m 2^drop + rest, m its top 64 bits. Every value within error of it rounds
-// as v does when error < half = 2^(drop-1) and
-//   rest + error < half   (all round down to m: a value below m 2^drop
-//                          still lies above (m - 1/2) 2^drop), or
-//   rest > half + error   (all round up to m + 1),
-// leaving out the two edges where the interval reaches the next binade
-// (m = 2^63 below, m = 2^64 - 1 above) and results outside the normal
-// range; there and for a larger error the caller tries again.
-bool decideQuick(bool negative, const Fixed<2>& v, const Fixed<2>& error, int exponent, SoftExtended& result)
-{
-    const int length = bitLength(v);
-    if (length <= 64 || error[1] != 0)
-        return false;
-    const int drop = length - 64;
-    const Wide value = low128(v);
-    auto m = static_cast<std::uint64_t>(value >> drop);
-    const Wide rest = value & ((Wide{1} << drop) - 1);
-    const Wide half = Wide{1} << (drop - 1);
-    const Wide e = error[0];
-    if (e >= half)
-        return false;
-    if (rest + e < half) {
-        if (m == integerBit && rest < e)
-            return false;
-    } else if (rest > half + e) {
-        if (m == ~std::uint64_t{0})
-            return false;
-        ++m;
-    } else {
-        return false;
-    }
-    const int biased = exponent + drop + 63 + bias;
-    if (biased <= 0 || biased >= 0x7FFF)
-        return false;
-    result = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
-    return true;
 }
 
 const trig::Limbs& digitAngle(int k, std::uint64_t j) { return trig::arctanDigits[k - 1][j]; }
@@ -173,126 +135,248 @@ template <int N> bool arctanAt(const Argument& x, bool last, SoftExtended& resul
     return decide(x.negative, angle, fromUnit<N>(64), -F, last, result);
 }
 
-// num / den (< 1) in 128-bit fixed point, truncated: at compile time.
-constexpr Fixed<2> ratio(std::uint64_t num, std::uint64_t den)
+// The first attempts work on 128-bit integers in units of 2^-126 (values
+// below 4), as the 2-limb fixed point does, and count their error bounds in
+// those units.
+__extension__ typedef __int128 SignedWide;
+
+constexpr Wide wideOne = Wide{1} << 126;
+
+std::uint64_t high(Wide v) { return static_cast<std::uint64_t>(v >> 64); }
+std::uint64_t low(Wide v) { return static_cast<std::uint64_t>(v); }
+std::uint64_t highProduct(std::uint64_t a, std::uint64_t b) { return high(Wide{a} * b); }
+Wide fromStep(const trig::Step& step) { return (Wide{step[1]} << 64) | step[0]; }
+
+int wideLength(Wide v) { return high(v) != 0 ? 128 - std::countl_zero(high(v)) : 64 - std::countl_zero(low(v)); }
+
+// v 2^s for 0 < s < 64, v 2^s below 2^128.
+Wide shiftedLeft(Wide v, int s) { return (Wide{(high(v) << s) | (low(v) >> (64 - s))} << 64) | (low(v) << s); }
+
+// a b for a < 2^126 and b < 2^116, short of at most 6 units: the two
+// partial products that reach the units are floored, and the product of
+// the low limbs, below 4 units, is left out.
+Wide productHigh(Wide a, Wide b)
 {
-    Wide quotient = 0;
-    Wide rest = num;
-    for (int bit = 0; bit < fractionBits<2>; ++bit) {
-        rest <<= 1;
-        quotient <<= 1;
-        if (rest >= den) {
-            rest -= den;
-            quotient |= 1;
-        }
+    return ((Wide{high(a)} * high(b)) << 2) + ((Wide{high(a)} * low(b) + Wide{low(a)} * high(b)) >> 62);
+}
+
+// decide for the first attempts, on the bits: v (at least 2^64 units) is
+// m 2^drop + rest, m its top 64 bits. Every value within error of it rounds
+// as v does when error < half = 2^(drop-1) and
+//   rest + error < half   (all round down to m: a value below m 2^drop
+//                          still lies above (m - 1/2) 2^drop), or
+//   rest > half + error   (all round up to m + 1),
+// leaving out the two edges where the interval reaches the next binade
+// (m = 2^63 below, m = 2^64 - 1 above) and results outside the normal
+// range; there and for a larger error the caller tries again.
+[[gnu::always_inline]] inline bool decideQuick(bool negative, Wide v, std::uint64_t error, int exponent,
+                                               SoftExtended& result)
+{
+    // Below 2^127 the rounding position lies in the low limb.
+    const std::uint64_t top = high(v);
+    if (top == 0 || (top >> 63) != 0)
+        return false;
+    const int drop = 64 - std::countl_zero(top);
+    auto m = (top << (64 - drop)) | (low(v) >> drop);
+    const std::uint64_t rest = low(v) & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    if (error >= half)
+        return false;
+    if (rest + error < half) {
+        if (m == integerBit && rest < error)
+            return false;
+    } else if (rest > half + error) {
+        if (m == ~std::uint64_t{0})
+            return false;
+        ++m;
+    } else {
+        return false;
     }
-    Fixed<2> x{};
-    x[0] = static_cast<std::uint64_t>(quotient);
-    x[1] = static_cast<std::uint64_t>(quotient >> 64);
-    return x;
+    const int biased = exponent + drop + 63 + bias;
+    if (biased <= 0 || biased >= 0x7FFF)
+        return false;
+    result = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
+    return true;
 }
 
-// |x - y| and whether y > x.
-Fixed<2> distance(const Fixed<2>& x, const Fixed<2>& y, bool& negative)
-{
-    bool below = false;
-    const Fixed<2> d = sub(x, y, &below);
-    negative = below;
-    return below ? sub(Fixed<2>{}, d) : d;
-}
+// n / d for n <= 2^(113 + shift) and 2^125.5 <= d < 2^127.5, as a first
+// part, a correction and a bound on the error of their sum. The double
+// quotient r = 2^188 / d (1 + e) is off by |e| < 2^-51.9 (two roundings to
+// 53 bits, two truncations below 2^-59.5), so that the first part n r /
+// 2^62, floored, is n / d (1 + e) - theta, 0 <= theta < 1. The rest
+// n - d first = -n e + theta d is computed from above by less than 6 (two
+// floors and the low limbs' product left out) and is below 2^-51.9 n + 9 <
+// 2^(63 + shift) in size: taken in 64 bits as floor(rest / 2^shift), it
+// times r is the correction, off by 2^0.5 (2^shift + 6) for the rest's
+// truncations (2^126 / d <= 2^0.5), 2^0.5 2^-51.9 of the rest for e and a
+// unit for the floor: within 2^(shift + 1) + 16 + n / 2^102 in all. The
+// correction is below 2^-51 of the quotient and 10 units.
+//
+// For a tail to follow, the first part is instead the double product of
+// n / 2^54 (n < 2^117) and r: n / d (1 + e1), |e1| < 2^-50.9 (two roundings
+// more), without the bits of n below 2^54; exact in units from 2^53 on and
+// below that raised to 2^53 at most. It comes straight from the double as
+// tau 2^(2 - zeros), tau in [1/2, 1) in 64 bits, as the tail takes it,
+// without waiting for r's conversion to an integer. The rest is then below
+// 2^-50.9 n + 2^54.5 + 9, the correction below 2^-50 of the quotient and
+// 2^56 units, and the error 8.6 units more, which 24 in place of 16 in the
+// bound covers.
+struct Quotient {
+    Wide first;
+    SignedWide correction;
+    std::uint64_t error;
+    std::uint64_t tau;
+    int zeros;
 
-// The table step nearest to v in [0, 1]: round(256 v), read from the top
-// limb (the low limb lies below the rounding position).
-std::uint64_t nearestStep(const Fixed<2>& v) { return (v[1] + (std::uint64_t{1} << 53)) >> 54; }
-
-Fixed<2> step(std::uint64_t j)
-{
-    Fixed<2> c{};
-    c[1] = j << 54;
-    return c;
-}
-
-// The coefficients of a series factor c0 -+ s (c1 -+ s (c2 -+ ... c6)),
-// in 128-bit fixed point and their top 64 bits (units of 2^-64).
-struct SeriesFactor {
-    Fixed<2> wide[7];
-    std::uint64_t narrow[7];
+    Wide value() const { return first + static_cast<Wide>(correction); }
 };
 
-constexpr SeriesFactor seriesFactor(const std::uint64_t (&num)[7], const std::uint64_t (&den)[7])
+template <int shift, bool forTail> Quotient quotient(Wide n, Wide d)
 {
-    SeriesFactor factor{};
-    for (int k = 0; k < 7; ++k) {
-        factor.wide[k] = ratio(num[k], den[k]);
-        factor.narrow[k] = (factor.wide[k][1] << 2) | (factor.wide[k][0] >> 62);
-    }
-    return factor;
-}
-
-// The factor's value for s <= 2^-16, within 2^-110: the levels from c3
-// inwards in 64 bits (off by about 2^-63, which reaches the value times
-// s^3 <= 2^-48), the outer three in 128 (a unit each, and the constants a
-// unit each). The callers multiply it by t s <= 2^-24 before it counts, so
-// that it adds under a unit.
-template <bool alternating> Fixed<2> evaluate(const SeriesFactor& factor, const Fixed<2>& s)
-{
-    const std::uint64_t sNarrow = (s[1] << 18) | (s[0] >> 46);  // s * 2^80
-    std::uint64_t p = factor.narrow[6];
-    for (int k = 5; k >= 3; --k) {
-        const auto term = static_cast<std::uint64_t>((Wide{sNarrow} * p) >> 80);
-        p = alternating ? factor.narrow[k] - term : factor.narrow[k] + term;
-    }
-    Fixed<2> wide{};
-    wide[0] = p << 62;
-    wide[1] = p >> 2;
-    for (int k = 2; k >= 0; --k)
-        wide = alternating ? sub(factor.wide[k], mul(s, wide)) : add(factor.wide[k], mul(s, wide));
-    return wide;
-}
-
-// The first attempt at arctan, for 2^-33 <= |x| < 2^32, in 128-bit fixed
-// point (units of 2^-126), from one step of atan(j/256):
-//   |x| <= 1:  atan x = atan c + atan t,         t = (x - c) / (1 + x c),
-//   |x| > 1:   atan x = pi/2 - atan c - atan t,  t = (1 - c x) / (x + c),
-// with c = j/256 nearest to x or 1/x, so |t| <= 2^-9 (a little more for
-// 1/x, whose j comes from a double quotient). Numerator and denominator are
-// exact; for |x| > 1 both are taken times 2^-g, |x| = X 2^g with X in [1, 2).
-// atan t = t - t^3/3 + ... + t^15/15, whose rest is below 2^-136 for
-// |t| <= 2^-8, in Horner form on t^2. Error: the table constants a unit
-// each, the reciprocal a few units times |t|, the quotient, the square and
-// the series a unit each: within 8 units, and 32 are allowed.
-bool arctanQuick(const Argument& x, SoftExtended& result)
-{
-    constexpr int F = fractionBits<2>;
-    const int g = x.e + 63;  // 2^g <= |x| < 2^(g+1)
-    if (g >= 32)
-        return false;
-    const bool aboveOne = g > 0 || (g == 0 && x.m != integerBit);
-    std::uint64_t j;
-    Fixed<2> numerator;
-    Fixed<2> denominator;
-    bool tNegative = false;
-    if (!aboveOne) {
-        const Fixed<2> u = shiftLeft(fromUnit<2>(x.m), F + x.e);
-        j = nearestStep(u);
-        numerator = distance(u, step(j), tNegative);
-        denominator = add(one<2>(), mulSmall(u, j, 8));
+    const double reciprocal = 0x1p122 / static_cast<double>(static_cast<std::int64_t>(d >> 66));
+    const auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(reciprocal));
+    Quotient q{};
+    if constexpr (forTail) {
+        // n / d in units is the product 2^-8, mantissa 2^exponent.
+        const auto bits =
+            std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(n >> 54)) * reciprocal);
+        const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        const int exponent = static_cast<int>(bits >> 52) - 1083;
+        q.first = Wide{mantissa} << std::max(exponent, 0);
+        q.tau = mantissa << 11;
+        q.zeros = 75 - exponent;
     } else {
-        const Fixed<2> big = shiftLeft(fromUnit<2>(x.m), F - 63);  // X
-        const double inverse = 0x1p71 / static_cast<double>(x.m) / static_cast<double>(std::uint64_t{1} << g);
-        j = std::min<std::uint64_t>(256, static_cast<std::uint64_t>(inverse + 0.5));
-        numerator = distance(shiftLeft(fromUnit<2>(1), F - g), mulSmall(big, j, 8), tNegative);
-        denominator = add(big, shiftRight(step(j), g));
+        q.first = ((Wide{high(n)} * r) << 2) + ((Wide{low(n)} * r) >> 62);
     }
-    const Fixed<2> t = mul(numerator, roughReciprocal(denominator));
-    const Fixed<2> square = mul(t, t);
-    static constexpr SeriesFactor inverseOdd = seriesFactor({1, 1, 1, 1, 1, 1, 1}, {3, 5, 7, 9, 11, 13, 15});
-    const Fixed<2> series = sub(t, mul(mul(t, square), evaluate<true>(inverseOdd, square)));
-    const Fixed<2> table = fromTable<2>(trig::arctanSteps[j]);
-    Fixed<2> angle = tNegative ? sub(table, series) : add(table, series);
-    if (aboveOne)
-        angle = sub(fromTable<2>(trig::halfPi), angle);
-    return decideQuick(x.negative, angle, fromUnit<2>(32), -F, result);
+    const Wide product = ((Wide{high(d)} * high(q.first)) << 2) + ((Wide{high(d)} * low(q.first)) >> 62)
+        + ((Wide{low(d)} * high(q.first)) >> 62);
+    const auto rest = static_cast<std::int64_t>(static_cast<SignedWide>(n - product) >> shift);
+    q.correction = (SignedWide{rest} * static_cast<std::int64_t>(r)) >> (62 - shift);
+    q.error = (std::uint64_t{1} << (shift + 1)) + (forTail ? 24 : 16) + low(n >> (forTail ? 101 : 102));
+    return q;
+}
+
+// Coefficients in units of 2^-65.
+constexpr std::uint64_t coefficient(std::uint64_t num, std::uint64_t den)
+{
+    return static_cast<std::uint64_t>(((Wide{num} << 66) / den + 1) / 2);
+}
+
+// t^3 (c0 -+ t^2 (c1 -+ t^2 c2)), the signs alternating or not, for 0 <=
+// t <= 2^-10 (2^116 units), in units, and a bound on its error. It is
+// computed in 64 bits on the top limb of t normalised, t = tau 2^a with
+// tau in [1/2, 1) and a = 2 - zeros <= -9: tau truncated (3 2^-63 of the
+// cube), tau^2 (2^-62), tau^3 (2^-61), the factor, near 1/3 and within two
+// units of 2^-65 (2^-62.4), and the final product (2^-60.4) put it within
+// 2^-58.9 of the value, and the alignment within a unit more. The bound,
+// 2^-58 of the tail and 3 units, leaves room for the callers' series
+// rests, below 2^-61 of the tail. Below 2^64 units t^3 is below a unit.
+//
+// t may stand for t + delta (|delta| < 2^67 units, and t + delta below
+// 2^65 units where t is below 2^64): the tail there is the tail at t plus
+// t^2 delta, within t^4 |delta| <= 2^-40 |delta| (the derivative is
+// t^2 / (1 + t^2)) and a unit for delta^2 t; the product is within two
+// units more.
+struct Tail {
+    Wide value;
+    std::uint64_t error;
+};
+
+template <bool alternating> Tail cubicTail(std::uint64_t tau, int zeros, const std::uint64_t (&c)[3], SignedWide delta)
+{
+    if (zeros >= 64)
+        return {0, 3};
+    const std::uint64_t square = highProduct(tau, tau);
+    // t^2 = tau^2 2^(2a); below 2^-64 of the coefficients the level is a
+    // unit or nothing, within a unit as the floor is.
+    const int squareShift = std::min(2 * zeros - 4, 63);
+    const std::uint64_t inner = highProduct(square, c[2]) >> squareShift;
+    const std::uint64_t middle = highProduct(square, alternating ? c[1] - inner : c[1] + inner) >> squareShift;
+    const std::uint64_t factor = alternating ? c[0] - middle : c[0] + middle;
+    const std::uint64_t value = highProduct(highProduct(square, tau), factor);  // tau^3 factor 2^65
+    // value 2^(3a - 65) in units of 2^-126, 3a + 61 = 67 - 3 zeros <= 34.
+    const Wide tail = (Wide{value} << 64) >> std::min(3 * zeros - 3, 127);
+    // t^2 delta = (delta / 16) (square / 2) 2^(2a - 59).
+    const auto scaledDelta = static_cast<std::int64_t>(delta >> 4);
+    const auto linear = static_cast<std::int64_t>((SignedWide{scaledDelta} * static_cast<std::int64_t>(square >> 1))
+                                                  >> std::min(55 + 2 * zeros, 127));
+    const std::uint64_t size =
+        scaledDelta < 0 ? 0 - static_cast<std::uint64_t>(scaledDelta) : static_cast<std::uint64_t>(scaledDelta);
+    return {tail + static_cast<Wide>(SignedWide{linear}), low(tail >> 58) + 3 + (size >> 36) + (delta != 0 ? 3 : 0)};
+}
+
+template <bool alternating> Tail cubicTail(Wide t, const std::uint64_t (&c)[3])
+{
+    const int zeros = std::countl_zero(high(t));
+    return zeros < 64 ? cubicTail<alternating>(static_cast<std::uint64_t>((t << zeros) >> 64), zeros, c, 0)
+                      : Tail{0, 3};
+}
+
+constexpr std::uint64_t arctanTail[3] = {coefficient(1, 3), coefficient(1, 5), coefficient(1, 7)};
+
+// The first attempt at arctan, for 2^-33 <= |x| < 2^68, from one step of
+// a table: with c = j/1024 nearest to |x| <= 1, C the grid point nearest
+// to X = |x| in (1, 2^10) and for X >= 2^10 through 1/X,
+//   |x| <= 1:    atan |x| = atan c + atan t,  t = (|x| - c) / (1 + |x| c),
+//   X < 2^10:    atan X = atan C + atan t,    t = (X - C) / (1 + X C),
+//   X >= 2^10:   atan X = pi/2 - atan t,      t = 1 / X,
+// |t| <= 2^-11, 2^-10 for X > 1 (where the result is above pi/4). For the
+// grid's binade 2^g <= X < 2^(g+1) with b bits, |X - C| <= 2^(g-b-1) and
+// 1 + X C > 1 + 4^g: 2^-9 / 2, 2^-8 / 5 and 2^(2g-10) / 4^g for g = 0, 1
+// and above. Numerators and denominators are exact: x - c and X - C have
+// few bits, C in units of 2^(g - 63) below 2^64, and the denominator
+// 1 + X C, brought to [1, 2.5) with the numerator, is X's significand
+// times C's plus a power of two. atan t = t - t^3 (1/3 - t^2/5 + t^4/7)
+// leaves out less than t^9/9 <= 2^-61.5 of the tail, which its bound
+// covers. The tail starts from the quotient's first part, with the
+// correction to come as delta. Error: the table constant half a unit, pi/2
+// a unit, the quotient and the tail as bounded there.
+[[gnu::always_inline]] inline bool arctanQuick(const Argument& x, SoftExtended& result)
+{
+    constexpr int K = trig::stepBits;
+    const int g = x.e + 63;  // 2^g <= |x| < 2^(g+1)
+    Wide table = 0;
+    Wide numerator;
+    Wide denominator;
+    bool tNegative = false;
+    if (g < 0 || (g == 0 && x.m == integerBit)) {
+        // |x| = u units, shifted by 30 to 63 bits.
+        const Wide u = (Wide{x.m >> (1 - g)} << 64) | (x.m << (g + 63));
+        // The halfway points between steps lie on whole top limbs.
+        const std::uint64_t j = (high(u) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
+        const Wide c = Wide{j} << (126 - K);
+        tNegative = u < c;
+        numerator = tNegative ? c - u : u - c;
+        denominator = wideOne + shiftedLeft(Wide{x.m} * j, g + 63 - K);
+        table = fromStep(trig::arctanSteps[j]);
+    } else if (g < 10) {
+        const int bits = std::min(8, 9 - g);
+        const std::uint64_t i = (x.m & ~integerBit) >> (63 - bits);
+        const std::uint64_t grid = integerBit + ((2 * i + 1) << (62 - bits));  // C in units of 2^(g - 63)
+        tNegative = x.m < grid;
+        const std::uint64_t difference = tNegative ? grid - x.m : x.m - grid;
+        // (1 + X C) 2^(125 - 2g) = X C 2^(125 - 2g) + 2^(125 - 2g), exact
+        // as the grid value is a multiple of 2^54; below 2^126 it is
+        // doubled, the numerator with it.
+        const Wide half = ((Wide{x.m} * grid) >> 1) + (Wide{1} << (125 - 2 * g));
+        const bool doubled = high(half) >> 62 == 0;
+        denominator = doubled ? half << 1 : half;
+        numerator = Wide{difference} << (doubled ? 63 - g : 62 - g);
+        table = fromStep(trig::arctanGrid[(g == 0 ? 0 : 768 - (1 << (10 - g))) + i]);
+    } else {
+        numerator = Wide{1} << (126 - g);
+        denominator = Wide{x.m} << 63;
+    }
+    // At a step or grid point itself the angle is the table's.
+    if (numerator == 0)
+        return decideQuick(x.negative, table, 1, -126, result);
+    const Quotient t = quotient<4, true>(numerator, denominator);
+    const Tail tail = cubicTail<true>(t.tau, t.zeros, arctanTail, t.correction);
+    const Wide atanT = t.value() - tail.value;
+    Wide angle = tNegative ? table - atanT : table + atanT;
+    if (g >= 10)
+        angle = low128(fromTable<2>(trig::halfPi)) - angle;
+    return decideQuick(x.negative, angle, t.error + tail.error + 2, -126, result);
 }
 
 // frac(|x| 2/pi) and the parity of its integer part, from the words of 2/pi
@@ -385,7 +469,7 @@ template <int N> Fixed<N> reducedAngle(const Argument& x, bool& odd, bool& negat
 // The tangent numerator / denominator, each within 128 units, with the sign
 // given. Below 9 bits either is too coarse: on the last attempt the result
 // is then zero.
-template <int N, bool rough = false>
+template <int N>
 bool roundQuotient(bool negative, const Fixed<N>& numerator, const Fixed<N>& denominator, bool last,
                    SoftExtended& result)
 {
@@ -401,16 +485,11 @@ bool roundQuotient(bool negative, const Fixed<N>& numerator, const Fixed<N>& den
     const auto normalized = [](const Fixed<N>& v, int length) {
         return length > F + 1 ? shiftRight(v, length - F - 1) : shiftLeft(v, F + 1 - length);
     };
-    const Fixed<N> inverse = rough ? roughReciprocal(normalized(denominator, denominatorLength))
-                                   : reciprocal(normalized(denominator, denominatorLength));
+    const Fixed<N> inverse = reciprocal(normalized(denominator, denominatorLength));
     const Fixed<N> q = mul(normalized(numerator, numeratorLength), inverse);
     // 128 units relative to each operand, a few for the quotient itself.
-    // The rough reciprocal is off by up to 18 units more, which the first
-    // two terms cover: each is at least 2^-119 of q >= 2^125 units.
     Fixed<N> error = add(shiftRight(q, numeratorLength - 9), shiftRight(q, denominatorLength - 9));
     error = add(error, fromUnit<N>(16));
-    if constexpr (rough)
-        return decideQuick(negative, q, error, -F + numeratorLength - denominatorLength, result);
     return decide(negative, q, error, -F + numeratorLength - denominatorLength, last, result);
 }
 
@@ -454,33 +533,94 @@ template <int N> bool tanAt(const Argument& x, bool last, SoftExtended& result)
                : roundQuotient(negative, turnedB, turnedA, last, result);
 }
 
-// The first attempt at the tangent, in 128-bit fixed point, from one step
-// of tan(j/256): with c = j/256 nearest to |r| (j <= 201) and |r| = c + d,
-// |d| <= 2^-9,
-//   tan |r| = (T + tan d) / (1 - T tan d),  T = tan c,
-// and for odd n the quotient the other way up. tan d = d + d^3/3 + ... +
-// 929569 d^15/638512875 in Horner form on d^2, whose rest is below 2^-130
-// for |d| <= 2^-8. Both parts are within 8 units: r within 3 (so tan d and
-// the product T tan d within 6), T, the series and the product a unit each.
-bool tanQuick(const Argument& x, SoftExtended& result)
+// |r| for tan x, 2^-33 <= |x| < 2^21, in units, by x - n pi/2 with the
+// nearest n (Cody and Waite): below 1/2, n = 0 and r = x. Else n comes
+// from the top word of 2/pi, within 2^(g-62) of |x| 2/pi, so that |r| <=
+// pi/4 + 2^-41. In units of 2^-190, x - n P with P = pi/2 2^190 truncated
+// is r to within n < 2^21 units; as |r| < 2^190 its low 192 bits tell it,
+// and its top 128 bits (units of 2^-126) are |r| within a unit and
+// 2^-43. odd and negative as from reducedAngle.
+Wide smallReducedAngle(const Argument& x, bool& odd, bool& negative)
 {
+    const int g = x.e + 63;
+    if (g < -1) {
+        odd = false;
+        negative = x.negative;
+        return Wide{x.m} << (g + 63);
+    }
+    const Wide scaled = Wide{x.m} * trig::twoOverPi[0];
+    const auto n = static_cast<std::uint64_t>((Wide{high(scaled)} + (std::uint64_t{1} << (62 - g))) >> (63 - g));
+    // n P mod 2^192 from the top three limbs of the 256-bit pi/2.
+    const Wide p0 = Wide{n} * trig::halfPi[1];
+    const Wide p1 = Wide{n} * trig::halfPi[2];
+    const Wide productLow = p0 + (Wide{low(p1)} << 64);
+    const std::uint64_t productHigh = high(p1) + n * trig::halfPi[3] + (productLow < p0 ? 1 : 0);
+    // |x| 2^190 mod 2^192 is m 2^s, s = g + 127 in [126, 147].
+    const int s = g + 127;
+    const Wide xLow = s < 128 ? Wide{x.m << (s - 64)} << 64 : 0;
+    const std::uint64_t xHigh = s < 128 ? x.m >> (128 - s) : x.m << (s - 128);
+    Wide restLow = xLow - productLow;
+    std::uint64_t restHigh = xHigh - productHigh - (xLow < productLow ? 1 : 0);
+    const bool rNegative = (restHigh >> 63) != 0;
+    if (rNegative) {
+        restHigh = ~restHigh + (restLow == 0 ? 1 : 0);
+        restLow = -restLow;
+    }
+    odd = (n & 1) != 0;
+    negative = x.negative != (odd != rNegative);
+    return (Wide{restHigh} << 64) | high(restLow);
+}
+
+constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coefficient(17, 315)};
+
+// The first attempt at the tangent, from one step of the table: with
+// c = j/1024 nearest to |r| (j <= 804) and |r| = c + d, |d| <= 2^-11,
+//   tan |r| = (T + tan d) / (1 - T tan d),  T = tan c,
+// and for odd n the quotient the other way up. tan d = d + d^3 (1/3 +
+// 2 d^2/15 + 17 d^4/315) leaves out less than 2^-69 of the tail. r is
+// within a unit and a hair (from smallReducedAngle) or 3, so tan d within
+// that times 1 + tan^2 d (a unit more) and the tail's bound, the numerator
+// within half a unit more for T and the denominator within 6 more for the
+// product and a hair for T (without a step both have no error of their
+// own). To first order a quotient is off by its relative errors added;
+// twice the operands' bounds cover the second order as long as they lie
+// below half the operand, and beyond that the result is not decided anyway.
+[[gnu::always_inline]] inline bool tanQuick(const Argument& x, SoftExtended& result)
+{
+    constexpr int K = trig::stepBits;
     bool odd = false;
     bool negative = false;
-    const Fixed<2> angle = reducedAngle<2>(x, odd, negative);
-    const std::uint64_t j = nearestStep(angle);
-    bool dNegative = false;
-    const Fixed<2> d = distance(angle, step(j), dNegative);
-    const Fixed<2> square = mul(d, d);
-    static constexpr SeriesFactor coefficients =
-        seriesFactor({1, 2, 17, 62, 1382, 21844, 929569}, {3, 15, 315, 2835, 155925, 6081075, 638512875});
-    const Fixed<2> tanD = add(d, mul(mul(d, square), evaluate<false>(coefficients, square)));
-    const Fixed<2> table = fromTable<2>(trig::tanSteps[j]);
-    const Fixed<2> product = mul(table, tanD);
+    const bool small = x.e + 63 <= 20;
+    const Wide r = small ? smallReducedAngle(x, odd, negative) : low128(reducedAngle<2>(x, odd, negative));
+    const std::uint64_t j = (high(r) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
+    const Wide c = Wide{j} << (126 - K);
+    const bool dNegative = r < c;
+    const Wide d = dNegative ? c - r : r - c;
+    const Tail tail = cubicTail<false>(d, tanTail);
+    const Wide tanD = d + tail.value;
+    const Wide table = fromStep(trig::tanSteps[j]);
+    const Wide product = productHigh(table, tanD);
     // tan(c - d) = (T - tan d) / (1 + T tan d) for a step above |r|.
-    const Fixed<2> sum = dNegative ? sub(table, tanD) : add(table, tanD);
-    const Fixed<2> rest = dNegative ? add(one<2>(), product) : sub(one<2>(), product);
-    return odd ? roundQuotient<2, true>(negative, rest, sum, false, result)
-               : roundQuotient<2, true>(negative, sum, rest, false, result);
+    const Wide numerator = dNegative ? table - tanD : table + tanD;
+    const Wide denominator = dNegative ? wideOne + product : wideOne - product;
+    const std::uint64_t tanDError = (small ? 1 : 3) + tail.error + 1;
+    const std::uint64_t numeratorError = tanDError + (j == 0 ? 0 : 1);
+    const std::uint64_t denominatorError = j == 0 ? 0 : tanDError + 7;
+    if (!odd) {
+        // Without a step the denominator is exactly 1.
+        if (j == 0)
+            return decideQuick(negative, numerator, numeratorError, -126, result);
+        const Quotient q = quotient<14, false>(numerator, denominator);
+        return decideQuick(negative, q.value(), q.error + 2 * (numeratorError + denominatorError), -126, result);
+    }
+    // The numerator to [1, 2): the quotient lies in (1/2, 1 + 2^-10].
+    const int length = wideLength(numerator);
+    if (length < 66)
+        return false;
+    const int shift = 127 - length;
+    const Quotient q = quotient<14, false>(denominator, numerator << shift);
+    const Wide error = q.error + 2 * denominatorError + (Wide{2 * numeratorError} << shift);
+    return decideQuick(negative, q.value(), high(error) != 0 ? ~std::uint64_t{0} : low(error), -126 + shift, result);
 }
 
 // NaN operands as the x87 treats them: quietened, or the default NaN for
@@ -495,6 +635,38 @@ bool nanResult(SoftExtended x, SoftExtended& result)
     return true;
 }
 
+// The attempts after the first, apart from it so that its result stays in
+// registers.
+[[gnu::noinline]] SoftExtended arctanAgain(Argument x)
+{
+    SoftExtended result;
+    if (!arctanAt<2>(x, false, result))
+        arctanAt<4>(x, true, result);
+    return result;
+}
+
+[[gnu::noinline]] SoftExtended tanAgain(Argument x)
+{
+    SoftExtended result;
+    if (!tanAt<2>(x, false, result))
+        tanAt<4>(x, true, result);
+    return result;
+}
+
+// The result for a NaN (as nanResult gives it), or else for an infinity.
+[[gnu::noinline]] SoftExtended nonFinite(SoftExtended x, SoftExtended ofInfinity)
+{
+    SoftExtended result;
+    return nanResult(x, result) ? result : ofInfinity;
+}
+
+// Neither a NaN, an unsupported encoding nor an infinity, from the bits.
+bool finiteNumber(SoftExtended x)
+{
+    const int biased = x.signExponent() & 0x7FFF;
+    return biased == 0 || (biased != 0x7FFF && (x.significand() & integerBit) != 0);
+}
+
 Argument split(SoftExtended x)
 {
     const int biased = x.signExponent() & 0x7FFF;
@@ -506,17 +678,21 @@ Argument split(SoftExtended x)
 // than |x|^3/3, under half a unit in the last place of x.
 bool tiny(const Argument& x) { return x.e + 63 < -33; }
 
-}  // namespace
-
-SoftExtended arctan(SoftExtended x)
+// The usual argument: normal, its integer bit set, and from 2^-33 up to
+// below 2^end, so that it goes straight to the first attempt.
+bool usual(SoftExtended x, int end, Argument& a)
 {
-    SoftExtended result;
-    if (nanResult(x, result))
-        return result;
+    const int biased = x.signExponent() & 0x7FFF;
+    a = {(x.signExponent() & 0x8000) != 0, x.significand(), biased - bias - 63};
+    return biased >= bias - 33 && biased < bias + end && (x.significand() & integerBit) != 0;
+}
+
+[[gnu::noinline]] SoftExtended arctanOther(SoftExtended x)
+{
     const bool negative = (x.signExponent() & 0x8000) != 0;
     const SoftExtended halfPi = SoftExtended::fromBits(negative ? 0xBFFF : 0x3FFF, 0xC90FDAA22168C235);
-    if (isInfinite(x))
-        return halfPi;
+    if (!finiteNumber(x))
+        return nonFinite(x, halfPi);
     if (x.significand() == 0)
         return x;
     const Argument a = split(x);
@@ -526,26 +702,39 @@ SoftExtended arctan(SoftExtended x)
     // midpoint below it (0.037 units in the last place away).
     if (a.e + 63 >= 68)
         return halfPi;
-    if (!arctanQuick(a, result) && !arctanAt<2>(a, false, result))
-        arctanAt<4>(a, true, result);
-    return result;
+    return arctanAgain(a);
 }
 
-SoftExtended tan(SoftExtended x)
+[[gnu::noinline]] SoftExtended tanOther(SoftExtended x)
 {
-    SoftExtended result;
-    if (nanResult(x, result))
-        return result;
-    if (isInfinite(x))
-        return SoftExtended::fromBits(0xFFFF, integerBit | quietBit);
+    if (!finiteNumber(x))
+        return nonFinite(x, SoftExtended::fromBits(0xFFFF, integerBit | quietBit));
     if (x.significand() == 0)
         return x;
     const Argument a = split(x);
     if (tiny(a))
         return roundPack(a.negative, a.e, a.m);
-    if (!tanQuick(a, result) && !tanAt<2>(a, false, result))
-        tanAt<4>(a, true, result);
-    return result;
+    return tanAgain(a);
+}
+
+}  // namespace
+
+SoftExtended arctan(SoftExtended x)
+{
+    Argument a;
+    if (!usual(x, 68, a))
+        return arctanOther(x);
+    SoftExtended quick;
+    return arctanQuick(a, quick) ? quick : arctanAgain(a);
+}
+
+SoftExtended tan(SoftExtended x)
+{
+    Argument a;
+    if (!usual(x, 0x7FFF - bias, a))
+        return tanOther(x);
+    SoftExtended quick;
+    return tanQuick(a, quick) ? quick : tanAgain(a);
 }
 
 }  // namespace mirror::soft

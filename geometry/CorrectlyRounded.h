@@ -6,11 +6,13 @@
 // the extended value nearest to the exact function value, ties to even (no
 // tie can occur: both are transcendental at every nonzero rational).
 //
-// Both are computed in fixed point of 128 bits first, with a bound on the
-// error; when the extended values nearest to either end of the bounded
-// interval differ, the value lies too close to a midpoint between two
-// extended values and is computed again with 256 bits. The same integer
-// arithmetic runs on every machine, so the results are the same everywhere.
+// Both are computed first from one table step in 128-bit integers, with a
+// bound on the error; when the extended values nearest to either end of the
+// bounded interval differ, the value lies too close to a midpoint between
+// two extended values and is computed again, by digit rotations in 128 and
+// then 256 bits. The same integer arithmetic (with IEEE doubles only for
+// estimates that the bounds account for) runs on every machine, so the
+// results are the same everywhere.
 namespace mirror::soft {
 
 // Principal value in [-pi/2, pi/2]; arctan(+-infinity) = +-pi/2 rounded.

@@ -124,12 +124,22 @@ bool isInfinite(Extended x) { return std::isinf(x); }
 
 namespace {
 
-soft::SoftExtended toSoft(Extended x)
+#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
+soft::SoftExtended toSoft(const Extended& x) { return x; }
+#else
+// The bits as the x87 stored the argument, read through a reference in
+// loads of 8 and 2 bytes that lie inside that 10-byte store, so that it
+// forwards them. A copy of the 16-byte argument slot would read past the
+// store and wait for it to reach the cache.
+[[gnu::noinline]] soft::SoftExtended toSoft(const Extended& x)
 {
-    const Parts parts = decompose(x);
-    return soft::SoftExtended::fromBits(
-        static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent), parts.significand);
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signAndExponent);
+    return soft::SoftExtended::fromBits(signAndExponent, significand);
 }
+#endif
 
 Extended fromSoft(soft::SoftExtended x)
 {

@@ -194,21 +194,6 @@ template <int N> TOVANEL_FIXED_INLINE Fixed<N> reciprocal(const Fixed<N>& x)
     return r;
 }
 
-// The same with one Newton step: from r = (1 - e)/x, 0 <= e <= 2^-61, the
-// step gives (1 - e^2)/x, and the truncations take at most two units more,
-// so r is below 1/x by at most 2^-122 relative and two units.
-template <int N> TOVANEL_FIXED_INLINE Fixed<N> roughReciprocal(const Fixed<N>& x)
-{
-    const Wide top = Wide{x[N - 1]} + 1;
-    const auto first = static_cast<std::uint64_t>((Wide{1} << 126) / top);
-    Fixed<N> r{};
-    r[N - 1] = first;
-    r = shiftRight(r, 2);
-    bool above = false;
-    const Fixed<N> error = sub(one<N>(), mul(x, r), &above);
-    return above ? r : add(r, mul(r, error));
-}
-
 #undef TOVANEL_FIXED_INLINE
 
 }  // namespace mirror::soft::fixed

@@ -14,12 +14,24 @@ using Limbs = std::array<std::uint64_t, 4>;
 extern const Limbs arctanDigits[8][17];
 extern const Limbs halfPi;
 
-// arctanSteps[j] = atan(j / 256), j = 0..256; tanSteps[j] = tan(j / 256),
-// j = 0..201 (201/256 < pi/4 < 202/256).
-inline constexpr int arctanStepCount = 257;
-inline constexpr int tanStepCount = 202;
-extern const Limbs arctanSteps[arctanStepCount];
-extern const Limbs tanSteps[tanStepCount];
+// 128-bit fixed point, value * 2^126 rounded to nearest, least significant
+// limb first.
+using Step = std::array<std::uint64_t, 2>;
+
+// arctanSteps[j] = atan(j / 1024), j = 0..1024; tanSteps[j] = tan(j / 1024),
+// j = 0..804 (804/1024 < pi/4 < 805/1024).
+inline constexpr int stepBits = 10;
+inline constexpr int arctanStepCount = (1 << stepBits) + 1;
+inline constexpr int tanStepCount = 805;
+extern const Step arctanSteps[arctanStepCount];
+extern const Step tanSteps[tanStepCount];
+
+// arctanGrid[offset + i] = atan C, C = 2^g (1 + (2 i + 1) / 2^(b + 1)), the
+// midpoints of the intervals of b = min(8, 9 - g) bits after the leading
+// one in each binade 2^g..2^(g+1), g = 0..9; the binades' offsets are 0,
+// then 768 - 2^(10 - g).
+inline constexpr int arctanGridCount = 767;
+extern const Step arctanGrid[arctanGridCount];
 
 // 2/pi = sum of twoOverPi[i] * 2^(-64 (i + 1)).
 inline constexpr int twoOverPiWords = 266;

@@ -4,12 +4,17 @@ arctan and tangent, with mpmath at 20,000 bits:
 
   - atan(j / 16^k) for k = 1..8, j = 1..16, and pi/2, rounded to nearest in
     256-bit fixed point (value * 2^254), four 64-bit limbs, least first;
-  - atan(j / 256) for j = 0..256 and tan(j / 256) for j = 0..201 (up to
-    pi/4), the same way, for the one-step reductions;
+  - atan(j / 1024) for j = 0..1024 and tan(j / 1024) for j = 0..804 (up
+    to pi/4), for the one-step reductions of the first attempts, and atan C
+    on a grid of C between 1 and 2^10 (b bits after the leading one in each
+    binade 2^g..2^(g+1), b = min(8, 9 - g), the midpoints of the b-bit
+    intervals), rounded to nearest in 128-bit fixed point (value * 2^126),
+    two limbs, least first;
   - 2/pi to 17,024 bits as 64-bit words, most significant first
     (2/pi = sum of word[i] * 2^(-64 (i + 1))), for the argument reduction.
 
     /usr/bin/python3 scripts/trig-tables.py geometry/TrigTables.cpp
+    clang-format -i geometry/TrigTables.cpp
 """
 import sys
 
@@ -20,13 +25,20 @@ mpmath.mp.prec = 20000
 FRACTION_BITS = 254
 LIMBS = 4
 TWO_OVER_PI_WORDS = 266
-ARCTAN_STEPS = 257
-TAN_STEPS = 202
+STEP_BITS = 10
+STEP_FRACTION_BITS = 126
+ARCTAN_STEPS = 2 ** STEP_BITS + 1
+TAN_STEPS = 805
+GRID_BINADES = 10
 
 
-def fixed(value):
-    n = int(mpmath.nint(value * mpmath.mpf(2) ** FRACTION_BITS))
-    return [(n >> (64 * i)) & (2 ** 64 - 1) for i in range(LIMBS)]
+def fixed(value, fraction_bits=FRACTION_BITS, limb_count=LIMBS):
+    n = int(mpmath.nint(value * mpmath.mpf(2) ** fraction_bits))
+    return [(n >> (64 * i)) & (2 ** 64 - 1) for i in range(limb_count)]
+
+
+def step(value):
+    return fixed(value, STEP_FRACTION_BITS, 2)
 
 
 def limbs(words):
@@ -51,14 +63,25 @@ def main():
     out.append("")
     out.append(f"const Limbs halfPi = {limbs(fixed(mpmath.pi / 2))};")
     out.append("")
-    out.append(f"const Limbs arctanSteps[{ARCTAN_STEPS}] = {{")
+    assert TAN_STEPS - 1 < mpmath.pi / 4 * 2 ** STEP_BITS < TAN_STEPS
+    out.append(f"const Step arctanSteps[{ARCTAN_STEPS}] = {{")
     for j in range(ARCTAN_STEPS):
-        out.append(f"    {limbs(fixed(mpmath.atan(mpmath.mpf(j) / 256)))},")
+        out.append(f"    {limbs(step(mpmath.atan(mpmath.mpf(j) / 2 ** STEP_BITS)))},")
     out.append("};")
     out.append("")
-    out.append(f"const Limbs tanSteps[{TAN_STEPS}] = {{")
+    grid = []
+    for g in range(GRID_BINADES):
+        bits = min(8, 9 - g)
+        for i in range(2 ** bits):
+            grid.append(mpmath.mpf(2) ** g * (1 + mpmath.mpf(2 * i + 1) / 2 ** (bits + 1)))
+    out.append(f"const Step arctanGrid[{len(grid)}] = {{")
+    for c in grid:
+        out.append(f"    {limbs(step(mpmath.atan(c)))},")
+    out.append("};")
+    out.append("")
+    out.append(f"const Step tanSteps[{TAN_STEPS}] = {{")
     for j in range(TAN_STEPS):
-        out.append(f"    {limbs(fixed(mpmath.tan(mpmath.mpf(j) / 256)))},")
+        out.append(f"    {limbs(step(mpmath.tan(mpmath.mpf(j) / 2 ** STEP_BITS)))},")
     out.append("};")
     out.append("")
     n = int(mpmath.floor(2 / mpmath.pi * mpmath.mpf(2) ** (64 * TWO_OVER_PI_WORDS)))

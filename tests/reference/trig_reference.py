@@ -142,9 +142,11 @@ def edges():
 
 def step_edges():
     """Arguments of the one-step reductions at their widest: arctan midway
-    between the steps j/256 (of x, and of 1/x above 1) and next to 1 and
-    2^31 to 2^32; tan where |r| lies midway between its steps, next to pi/4
-    and on both sides of the right angles."""
+    between the steps j/256 (of x, and of 1/x above 1) and j/1024, at the
+    edges and midpoints of the grid above 1 and next to 1, 2^10 and 2^31 to
+    2^32; tan where |r| lies midway between its steps of 1/256 and 1/1024,
+    next to pi/4, on both sides of the right angles, and next to 2^21 and
+    the right angles there, where the reduction changes."""
     atan_args, tan_args = [], []
 
     def around(value, spread=3):
@@ -157,12 +159,31 @@ def step_edges():
             atan_args += [arg, (1 - arg[0],) + arg[1:]]
     for value in (1, mpmath.mpf(2) ** 31, mpmath.mpf(2) ** 32):
         atan_args += around(value)
+    for j in (0, 1, 2, 511, 512, 1022, 1023):
+        middle = (j + mpmath.mpf(0.5)) / 1024
+        for arg in around(middle):
+            atan_args += [arg, (1 - arg[0],) + arg[1:]]
+    for g in range(11):
+        bits = min(8, 9 - g) if g < 10 else 0
+        for i in sorted({0, 1, 2 ** bits // 2, 2 ** bits - 1}):
+            for k in (0, 1, 2):  # the interval's left edge, midpoint and right edge
+                value = mpmath.mpf(2) ** g * (1 + mpmath.mpf(2 * i + k) / 2 ** (bits + 1))
+                for arg in around(value, 2):
+                    atan_args += [arg, (1 - arg[0],) + arg[1:]]
     for j in (0, 1, 100, 200):
         middle = (j + mpmath.mpf(0.5)) / 256
         for k in (0, 1, 2, -1):
             tan_args += around(k * mpmath.pi / 2 + middle) + around(k * mpmath.pi / 2 - middle)
     for k in (1, 3, 5):
         tan_args += around(k * mpmath.pi / 4)
+    for j in (0, 1, 400, 803, 804):
+        middle = (j + mpmath.mpf(0.5)) / 1024
+        for k in (0, 1, 2, 3):
+            tan_args += around(k * mpmath.pi / 2 + middle) + around(k * mpmath.pi / 2 - middle)
+    tan_args += around(mpmath.mpf(2) ** 21) + around(-mpmath.mpf(2) ** 21)
+    top = int(mpmath.floor(mpmath.mpf(2) ** 22 / mpmath.pi))  # the last right angle below 2^21
+    for k in (top - 1, top, top + 1):
+        tan_args += around(k * mpmath.pi / 2) + around(k * mpmath.pi / 2 + mpmath.pi / 4)
     return atan_args, tan_args
 
 
