@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "Log.h"
 
@@ -14,13 +15,9 @@ namespace mirror {
 // newline. The text can be handed to a text widget in one step.
 class TextLog final : public Log {
 public:
-    // The text in one piece with its line count, in the log's own storage.
+    // The text in one piece with its line count, in the log's own storage;
+    // only a TextLog reads it.
     class Text {
-    public:
-        std::string_view bytes() const { return {storage.get(), size}; }
-        std::size_t lineCount() const { return lines; }
-
-    private:
         friend class TextLog;
         std::unique_ptr<char[]> storage;
         std::size_t capacity = 0;
