@@ -53,7 +53,12 @@ public:
     Text takeText();
     void restoreText(Text text);
 
-    std::string_view text() const { return {contents.storage.get(), contents.size}; }
+    // Never a null pointer, not even before the first line: callers pass it
+    // on to memchr and the like.
+    std::string_view text() const
+    {
+        return contents.storage ? std::string_view(contents.storage.get(), contents.size) : std::string_view("");
+    }
     // Counts the clears: while it stays the same, the text only grows at its
     // end, so a view that holds the first n bytes needs only the rest.
     std::uint64_t generation() const { return clears; }
