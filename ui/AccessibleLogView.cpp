@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "LogView.h"
-#include "Memo.h"
 
 namespace {
 
@@ -101,13 +100,13 @@ QAccessible::State AccessibleLogView::state() const
     return state;
 }
 
-// The viewport and the scroll bars, as for a text edit; not the Memo.
+// The viewport and the scroll bars, as for a text edit.
 QWidgetList AccessibleLogView::children() const
 {
     QWidgetList list;
     for (QObject* object : view()->children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (child && !child->isWindow() && child != view()->editor())
+        if (child && !child->isWindow())
             list.append(child);
     }
     return list;
@@ -130,21 +129,10 @@ int AccessibleLogView::indexOfChild(const QAccessibleInterface* child) const
     return int(children().indexOf(qobject_cast<QWidget*>(child->object())));
 }
 
-QAccessibleTextInterface* AccessibleLogView::edited() const
-{
-    Memo* memo = view()->editor();
-    if (!memo)
-        return nullptr;
-    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(memo);
-    return node ? node->textInterface() : nullptr;
-}
-
 int AccessibleLogView::clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 
 void AccessibleLogView::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->selection(selectionIndex, startOffset, endOffset);
     *startOffset = *endOffset = 0;
     const qsizetype anchor = view()->anchorOffset();
     const qsizetype caret = view()->caretOffset();
@@ -154,44 +142,25 @@ void AccessibleLogView::selection(int selectionIndex, int* startOffset, int* end
     }
 }
 
-int AccessibleLogView::selectionCount() const
-{
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->selectionCount();
-    return view()->anchorOffset() != view()->caretOffset() ? 1 : 0;
-}
+int AccessibleLogView::selectionCount() const { return view()->anchorOffset() != view()->caretOffset() ? 1 : 0; }
 
 void AccessibleLogView::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
 
 void AccessibleLogView::removeSelection(int selectionIndex)
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->removeSelection(selectionIndex);
     if (selectionIndex == 0)
         view()->select(view()->caretOffset(), view()->caretOffset());
 }
 
 void AccessibleLogView::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->setSelection(selectionIndex, startOffset, endOffset);
     if (selectionIndex == 0)
         view()->select(clamped(startOffset), clamped(endOffset));
 }
 
-int AccessibleLogView::cursorPosition() const
-{
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->cursorPosition();
-    return int(view()->caretOffset());
-}
+int AccessibleLogView::cursorPosition() const { return int(view()->caretOffset()); }
 
-void AccessibleLogView::setCursorPosition(int position)
-{
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->setCursorPosition(position);
-    view()->select(clamped(position), clamped(position));
-}
+void AccessibleLogView::setCursorPosition(int position) { view()->select(clamped(position), clamped(position)); }
 
 // An end beyond the text, or -1, is the end of the text.
 QString AccessibleLogView::text(int startOffset, int endOffset) const
@@ -205,24 +174,18 @@ QString AccessibleLogView::text(int startOffset, int endOffset) const
 QString AccessibleLogView::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                             int* endOffset) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->textBeforeOffset(offset, boundaryType, startOffset, endOffset);
     return unitAround(*view(), offset, boundaryType, startOffset, endOffset, Side::Before);
 }
 
 QString AccessibleLogView::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                            int* endOffset) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->textAfterOffset(offset, boundaryType, startOffset, endOffset);
     return unitAround(*view(), offset, boundaryType, startOffset, endOffset, Side::After);
 }
 
 QString AccessibleLogView::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                         int* endOffset) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->textAtOffset(offset, boundaryType, startOffset, endOffset);
     return unitAround(*view(), offset, boundaryType, startOffset, endOffset, Side::At);
 }
 
@@ -230,8 +193,6 @@ int AccessibleLogView::characterCount() const { return int(view()->characterCoun
 
 QRect AccessibleLogView::characterRect(int offset) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->characterRect(offset);
     const QRect rect = view()->characterRect(offset);
     if (rect.isEmpty())
         return QRect();
@@ -240,26 +201,17 @@ QRect AccessibleLogView::characterRect(int offset) const
 
 int AccessibleLogView::offsetAtPoint(const QPoint& point) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->offsetAtPoint(point);
     const QPoint inside = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(inside))
         return -1;
     return int(view()->offsetAt(inside));
 }
 
-void AccessibleLogView::scrollToSubstring(int startIndex, int endIndex)
-{
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->scrollToSubstring(startIndex, endIndex);
-    view()->ensureVisible(clamped(startIndex));
-}
+void AccessibleLogView::scrollToSubstring(int startIndex, int) { view()->ensureVisible(clamped(startIndex)); }
 
 // Plain text: one run of the widget's font over the whole text.
-QString AccessibleLogView::attributes(int offset, int* startOffset, int* endOffset) const
+QString AccessibleLogView::attributes(int, int* startOffset, int* endOffset) const
 {
-    if (QAccessibleTextInterface* memo = edited())
-        return memo->attributes(offset, startOffset, endOffset);
     *startOffset = 0;
     *endOffset = characterCount();
     return QString();

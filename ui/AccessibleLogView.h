@@ -7,8 +7,7 @@ class LogView;
 // The log as a screen reader sees a text edit: editable multi-line text
 // whose characters, caret and selection it can read and set, with the
 // offsets of a text edit (UTF-16, each line end one unit). Finding a word or
-// line looks at the lines around the offset only. While the user edits, the
-// Memo that holds the text answers; it is no child of its own in the tree.
+// line looks at the lines around the offset only.
 class AccessibleLogView : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
@@ -49,7 +48,5 @@ public:
 private:
     LogView* view() const;
     QWidgetList children() const;
-    // The Memo's text interface while the user edits, otherwise null.
-    QAccessibleTextInterface* edited() const;
     int clamped(int offset) const;
 };

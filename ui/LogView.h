@@ -2,38 +2,35 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QPointer>
-#include <QTextOption>
-#include <compare>
 #include <cstddef>
-#include <memory>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 
+#include "LogCursor.h"
+#include "LogLayout.h"
 #include "LogLineIndex.h"
-#include "Memo.h"
+#include "LogLines.h"
+#include "LogUndo.h"
 
 class QMenu;
 class QMimeData;
-class QTextLayout;
 
 namespace mirror {
 class TextLog;
 }
 
 // The calculation log: shows a TextLog owned by the window, reading its text
-// where it lies (LogLineIndex), and lays out only the lines on the screen,
-// one QTextLayout each, wrapped at the widget's width as a QPlainTextEdit
-// with WidgetWidth wraps them and drawn as it draws them. The vertical scroll
-// bar counts lines of the log: its value is the first line shown, and at its
-// maximum the last line sits at the bottom.
+// where it lies (LogLines), and lays out only the lines on the screen
+// (LogLayout), as a QPlainTextEdit with WidgetWidth wraps and draws them.
+// The vertical scroll bar counts lines of the log: its value is the first
+// line shown, and at its maximum the last line sits at the bottom.
 //
 // The user can select (mouse, Shift with the movement keys, double click for
-// a word, Ctrl+A), copy the plain text and move a caret. The log is not read
-// only: the first input that edits (a printable key, Backspace, Delete,
-// Enter, a paste, a cut, a drop) turns the view into a Memo holding the whole
-// text, at the caret, which takes that input and what follows, until the
-// next change of the log replaces it. Tab moves the focus on.
+// a word, Ctrl+A), copy, and edit the text as in a text edit: typing,
+// Backspace, Delete, Enter, paste, cut, drop and the input method. The view
+// takes every such input itself; an edit costs the lines it touches. What
+// the user typed stays until the next change of the log replaces it. Tab
+// moves the focus on. An edit that finds no memory beeps and changes nothing.
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -54,35 +51,36 @@ public:
     LogLineIndex::Change lastChange() const { return shownChange; }
 
     // The text shown: the log's, or the edited text.
-    QString toPlainText() const;
-    // The lines of the log the view shows: 1 for an empty log.
-    std::size_t lineCount() const { return index.lineCount(); }
-    // The Memo that holds the text while the user edits it, otherwise null.
-    Memo* editor() const { return editingMemo; }
+    QString toPlainText() const { return lines.toPlainText(); }
+    std::size_t lineCount() const { return lines.lineCount(); }
+    // Whether the user's edits are shown instead of the log's text.
+    bool edited() const { return lines.edited(); }
 
-    QString selectedText() const;
+    QString selectedText() const { return cursor.selectedText(); }
     void selectAll();
     void copy() const;
+    void cut();
+    void paste();
+    void deleteSelection();
     // Undo, Redo, Cut, Copy, Paste, Delete and Select All, as a text edit
     // offers them; the caller owns the menu.
     QMenu* createStandardContextMenu();
 
     // The text shown in UTF-16 offsets, each line end one unit, as a text
     // edit counts them: for the accessible interface.
-    qsizetype characterCount() const;
+    qsizetype characterCount() const { return lines.size(); }
     QString text(qsizetype start, qsizetype end) const;
-    qsizetype caretOffset() const;
-    qsizetype anchorOffset() const;
+    qsizetype caretOffset() const { return lines.offsetOf(cursor.position()); }
+    qsizetype anchorOffset() const { return lines.offsetOf(cursor.anchorPosition()); }
     void select(qsizetype anchor, qsizetype caret);
     // In viewport coordinates; empty when the character's line does not
-    // start on the screen, or while the Memo holds the text.
+    // start on the screen.
     QRect characterRect(qsizetype offset) const;
     qsizetype offsetAt(QPoint viewportPoint) const;
     void ensureVisible(qsizetype offset);
     // The UTF-16 offsets of the start of the line before the one that holds
     // the offset and of the end of the line after it.
     std::pair<qsizetype, qsizetype> linesAround(qsizetype offset) const;
-    // Edits the text: the view turns into its Memo first.
     void replace(qsizetype start, qsizetype end, const QString& text);
 
 protected:
@@ -108,79 +106,42 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // A place between characters: a line and a UTF-16 column in it.
-    struct Position {
-        std::size_t line;
-        qsizetype column;
-        auto operator<=>(const Position&) const = default;
-    };
-    // The top of the view: a line and the first of its wrapped rows shown.
-    struct Top {
-        std::size_t line;
-        int row;
-    };
-    struct LaidLine {
-        std::unique_ptr<QTextLayout> layout;
-        // What QPlainTextEdit's document layout gives the line's block.
-        qreal height = 0;
-    };
-
-    QString lineText(std::size_t line) const;
-    qsizetype lineLength(std::size_t line) const;
-    const LaidLine& laidOut(std::size_t line) const;
-    qreal blockHeight(std::size_t line) const;
-    void forgetLayouts();
-    Top top() const;
-    qreal topOffset(const Top& at) const;
+    LogLayout::Top top() const;
     void updateScrollRange();
     void scrollToEnd();
-
-    Position positionAt(QPointF viewportPoint) const;
-    Position positionOf(qsizetype offset) const;
-    qsizetype offsetOf(const Position& position) const;
-    Position endPosition() const;
-    bool hasSelection() const { return anchor != caret; }
-    std::pair<Position, Position> selection() const;
-    QString textBetween(const Position& from, const Position& to) const;
-    std::optional<qreal> shownTop(std::size_t line) const;
-    // The caret's line in viewport coordinates, if its line starts on the
-    // screen.
+    LogPosition positionAt(QPointF viewportPoint) const { return layout.positionAt(top(), viewportPoint); }
     QRectF caretRect() const;
-    void moveCaret(const Position& to, bool keepAnchor);
-    void ensureCaretVisible() { ensureShown(caret); }
-    void ensureShown(const Position& at);
+
+    // After the cursor moved: scroll to it, blink anew, tell a reader.
+    void cursorMoved(const LogPosition& before, bool selectedBefore);
+    void moveCaret(const LogPosition& to, bool keepAnchor);
+    void selectionChanged();
+    void ensureShown(const LogPosition& at);
     void setSelectionClipboard() const;
     bool moveByKey(QKeyEvent* event);
-    Position rowMove(const Position& from, int rows) const;
-    qreal rowY(const Position& at) const;
-    Position pageMove(bool down);
-    Position wordStart(const Position& from) const;
-    Position wordEnd(const Position& from) const;
-    std::pair<Position, Position> wordAt(const Position& at) const;
-    void extendByWords(const Position& at, qreal x);
-    Position lineEnd(std::size_t line) const;
-    void extendByLines(const Position& at);
-    void selectionChanged();
+    bool editByKey(QKeyEvent* event);
+    LogPosition pageMove(bool down);
+    void extendByWords(const LogPosition& at, qreal x);
+    LogPosition lineEnd(std::size_t line) const;
+    void extendByLines(const LogPosition& at);
     void restartCaretBlink();
 
-    bool editsText(QKeyEvent* event) const;
-    void startEditing();
-    void stopEditing();
-    void pasteAt(const Position& at, const QMimeData* source);
+    // Replaces the selection; false when that changes nothing or finds no
+    // memory (then it beeps). An edit of Undo or Redo is not recorded.
+    bool edit(const QString& inserted, bool recorded = true);
+    void undoStep(bool redo);
+    void textEdited(qsizetype from, qsizetype removed, const QString& inserted);
+    void pasteAt(const LogPosition& at, const QMimeData* source);
     void sendTextChange(LogLineIndex::Change change, std::size_t oldUtf16Size);
 
-    const mirror::TextLog& log;
-    LogLineIndex index;
+    LogLines lines;
+    LogLayout layout;
+    LogCursor cursor;
+    LogUndo undo;
     LogLineIndex::Change shownChange = LogLineIndex::Change::None;
-    QTextOption textOption;
-    Position caret{};
-    Position anchor{};
-    // The x the caret keeps on the way up or down, -1 when unset, and the
-    // height it keeps over a run of page moves.
-    qreal caretX = -1;
+    // The height the caret keeps over a run of page moves.
     std::optional<qreal> pageCaretY;
-    Top endTop{};
-    mutable std::unordered_map<std::size_t, LaidLine> layouts;
+    LogLayout::Top endTop{};
     QBasicTimer caretTimer;
     QBasicTimer autoScrollTimer;
     QBasicTimer tripleClickTimer;
@@ -192,6 +153,5 @@ private:
     MouseMode mouseMode = MouseMode::None;
     QPoint pressPoint;
     // The word or line the double or triple click selected.
-    std::pair<Position, Position> pressedWord{};
-    QPointer<Memo> editingMemo;
+    std::pair<LogPosition, LogPosition> pressedWord{};
 };

@@ -175,7 +175,8 @@ private Q_SLOTS:
     void wheelScrollsLikeAMemo();
     void followsTheLog();
     void copyPutsTheLogsText();
-    void typingGoesToAMemoUntilTheLogChanges();
+    void typingEditsLikeAMemoUntilTheLogChanges();
+    void keysAfterTypingEndWithTheView();
     void editingKeepsTheTabOrder();
     void dropGoesIn();
     void accessibleTextIsTheLog();
@@ -289,7 +290,7 @@ void LogViewTest::keysMoveLikeAMemo()
         }
         QCOMPARE(both.viewSelection(), both.memoSelection());
     }
-    QVERIFY(!both.view->editor());
+    QVERIFY(!both.view->edited());
     // Each scrolled to show the caret, to the same place, and draws it there
     // while it has the focus.
     both.view->setFocus();
@@ -495,13 +496,12 @@ void LogViewTest::copyPutsTheLogsText()
             action->trigger();
         }
     QCOMPARE(QApplication::clipboard()->text(), log);
-    QVERIFY(!both.view->editor());
+    QVERIFY(!both.view->edited());
 }
 
-// The first key that types hands the text to a Memo at the caret, which
-// then takes the typing like the Memo beside it; the next change of the
-// log takes it away again.
-void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
+// The view takes typing, deletions and pastes itself, as the Memo beside it
+// takes them; the next change of the log replaces them.
+void LogViewTest::typingEditsLikeAMemoUntilTheLogChanges()
 {
     SideBySide both(rayLog(3));
     QVERIFY(both.shown);
@@ -511,42 +511,58 @@ void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
     QTextCursor cursor = both.memo->textCursor();
     cursor.setPosition(int(both.view->caretOffset()));
     both.memo->setTextCursor(cursor);
-    for (QWidget* target : {static_cast<QWidget*>(both.view), static_cast<QWidget*>(both.memo)}) {
-        QTest::keyClicks(target, QStringLiteral("xy") + degree);
-        QTest::keyClick(target, Qt::Key_Backspace);
-        QTest::keyClick(target, Qt::Key_Return);
+    QApplication::clipboard()->setText(QStringLiteral("pasted\r\nacross\rlines"));
+    const std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_X, {}},
+        {Qt::Key_Y, Qt::ShiftModifier},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Return, {}},
+        {Qt::Key_Left, Qt::ShiftModifier},
+        {Qt::Key_Left, Qt::ShiftModifier},
+        {Qt::Key_Q, {}},
+        {Qt::Key_Delete, {}},
+        {Qt::Key_Backspace, Qt::ControlModifier},
+        {Qt::Key_Delete, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Up, Qt::ShiftModifier},
+        {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Home, {}},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_End, Qt::ShiftModifier},
+        {Qt::Key_Delete, {}},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(both.view, key, modifiers);
+        QTest::keyClick(both.memo, key, modifiers);
+        QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
+        QCOMPARE(both.view->caretOffset(), both.memo->textCursor().position());
+        QCOMPARE(both.view->anchorOffset(), both.memo->textCursor().anchor());
     }
-    Memo* editor = both.view->editor();
-    QVERIFY(editor);
-    QVERIFY(editor->hasFocus());
-    // It shows the lines the view showed.
-    QCOMPARE(editor->cursorForPosition(QPoint(10, 2)).blockNumber(), topLine);
+    QTest::keyClicks(both.view, QStringLiteral("xy") + degree);
+    QTest::keyClicks(both.memo, QStringLiteral("xy") + degree);
     QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
-    QCOMPARE(both.view->caretOffset(), both.memo->textCursor().position());
+    QVERIFY(both.view->edited());
+    QVERIFY(both.view->hasFocus());
     QVERIFY(both.view->toPlainText() != QString::fromUtf8(both.log.text()));
-    // The edited text takes the view's place on the screen.
-    QVERIFY(editor->isVisible());
-    QCOMPARE(editor->geometry(), both.view->rect());
+    QCOMPARE(both.view->lineCount(), std::size_t(both.memo->document()->blockCount()));
 
     // Nothing changed in the log: the typing stays.
     both.view->showLog(false);
-    QCOMPARE(both.view->editor(), editor);
     QCOMPARE(both.view->toPlainText(), both.memo->toPlainText());
 
-    both.view->setFocus();
-    QVERIFY(editor->hasFocus());
     both.log.append("     100 pixels from the vertex");
     both.view->showLog(false);
-    QVERIFY(!both.view->editor());
+    QVERIFY(!both.view->edited());
     QCOMPARE(both.view->toPlainText(), QString::fromUtf8(both.log.text()));
     QVERIFY(both.view->hasFocus());
     QCOMPARE(both.view->caretOffset(), both.view->characterCount());
 
     // Typed again, then the same log rebuilt by a paint.
     QTest::keyClick(both.view, Qt::Key_Z);
-    QVERIFY(both.view->editor());
+    QVERIFY(both.view->edited());
     both.view->showLog(true);
-    QVERIFY(!both.view->editor());
+    QVERIFY(!both.view->edited());
     QCOMPARE(both.view->toPlainText(), QString::fromUtf8(both.log.text()));
 
     // Keys that do not edit leave the view as it is.
@@ -558,11 +574,50 @@ void LogViewTest::typingGoesToAMemoUntilTheLogChanges()
                                                                           {Qt::Key_X, Qt::ControlModifier},
                                                                           {Qt::Key_Shift, {}}}) {
         QTest::keyClick(both.view, key, modifiers);
-        QVERIFY(!both.view->editor());
+        QVERIFY(!both.view->edited());
     }
 }
 
-// Tab leaves the view and its Memo alike; Backtab comes back to either.
+// The keys that once sent the window into an endless round of one key event
+// between the log and its editor: each after typing, and Select All after a
+// paste, through the application's own delivery, which hands a key that a
+// widget ignores on to its parent.
+void LogViewTest::keysAfterTypingEndWithTheView()
+{
+    const std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> shortcuts = {
+        {Qt::Key_C, Qt::ControlModifier},  {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier},  {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ShiftModifier},  {Qt::Key_A, Qt::ShiftModifier},
+        {Qt::Key_F5, Qt::ControlModifier}, {Qt::Key_Escape, {}}};
+    for (const auto& [key, modifiers] : shortcuts) {
+        SideBySide both(rayLog(2));
+        QVERIFY(both.shown);
+        QApplication::clipboard()->setText(QStringLiteral("clip"));
+        QTest::mouseClick(both.view->viewport(), Qt::LeftButton, {}, QPoint(60, 40));
+        QTest::mouseClick(both.memo->viewport(), Qt::LeftButton, {}, QPoint(60, 40));
+        QTextCursor cursor = both.memo->textCursor();
+        cursor.setPosition(int(both.view->caretOffset()));
+        both.memo->setTextCursor(cursor);
+        for (QWidget* target : {static_cast<QWidget*>(both.view), static_cast<QWidget*>(both.memo)}) {
+            target->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        }
+        const QByteArray pressed = QKeySequence(key | modifiers).toString().toUtf8();
+        QVERIFY2(both.view->toPlainText() == both.memo->toPlainText(), pressed.constData());
+        QCOMPARE(both.view->selectedText(),
+                 both.memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    }
+    SideBySide both(rayLog(2));
+    QVERIFY(both.shown);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    both.view->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(both.view->selectedText(), QString::fromUtf8(both.log.text()) + QStringLiteral("pasted"));
+}
+
+// Tab leaves the view before and after typing; Backtab comes back.
 void LogViewTest::editingKeepsTheTabOrder()
 {
     SideBySide both(rayLog(1));
@@ -583,16 +638,15 @@ void LogViewTest::editingKeepsTheTabOrder()
     QVERIFY(both.view->hasFocus());
 
     QTest::keyClick(both.view, Qt::Key_Q);
-    Memo* editor = both.view->editor();
-    QVERIFY(editor && editor->hasFocus());
-    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(both.view->edited() && both.view->hasFocus());
+    QTest::keyClick(both.view, Qt::Key_Tab);
     QVERIFY(after->hasFocus());
     QTest::keyClick(after, Qt::Key_Backtab);
-    QVERIFY(editor->hasFocus());
-    QTest::keyClick(editor, Qt::Key_Backtab);
+    QVERIFY(both.view->hasFocus());
+    QTest::keyClick(both.view, Qt::Key_Backtab);
     QVERIFY(both.elsewhere->hasFocus());
     QTest::keyClick(both.elsewhere, Qt::Key_Tab);
-    QVERIFY(editor->hasFocus());
+    QVERIFY(both.view->hasFocus());
     QVERIFY(both.view->toPlainText().endsWith(u'q'));
 }
 
@@ -624,13 +678,13 @@ void LogViewTest::dropGoesIn()
     QMimeData html;
     html.setHtml(QStringLiteral("<b>bold</b>"));
     QVERIFY(!dropOn(both.view->viewport(), point, html));
-    QVERIFY(!both.view->editor());
+    QVERIFY(!both.view->edited());
     QCOMPARE(both.view->toPlainText(), log);
 
     QMimeData text;
     text.setText(QStringLiteral("dropped ") + degree);
     QVERIFY(dropOn(both.view->viewport(), point, text));
-    QVERIFY(both.view->editor());
+    QVERIFY(both.view->edited());
     QCOMPARE(both.view->toPlainText(), log.left(at) + QStringLiteral("dropped ") + degree + log.mid(at));
 }
 
@@ -680,12 +734,10 @@ void LogViewTest::accessibleTextIsTheLog()
     // Text a screen reader inserts is an edit, read back through the view.
     const int children = node->childCount();
     node->editableTextInterface()->insertText(0, QStringLiteral("ab"));
-    QVERIFY(both.view->editor());
+    QVERIFY(both.view->edited());
     QCOMPARE(text->text(0, -1), QStringLiteral("ab") + log);
     QCOMPARE(text->characterCount(), int(log.size()) + 2);
     QCOMPARE(node->childCount(), children);
-    for (int i = 0; i < node->childCount(); ++i)
-        QVERIFY(node->child(i)->object() != both.view->editor());
     both.view->showLog(true);
     QCOMPARE(text->text(0, -1), log);
 }
