@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -190,6 +191,29 @@ void BM_LogWidget_Rebuild(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(shown.view.lineCount());
 }
 
+// The first key typed into a log of n rays, until the view shows it: the
+// caret in the middle of the log, the log as a paint left it. A paint
+// outside the timing takes the typed key out again.
+void BM_LogWidget_FirstKey(benchmark::State& state)
+{
+    ShownLog shown(state.range(0));
+    shown.view.setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.view.showLog(true);
+        const qsizetype middle = shown.view.characterCount() / 2;
+        shown.view.select(middle, middle);
+        shown.view.viewport()->repaint();
+        state.ResumeTiming();
+        QApplication::sendEvent(&shown.view, &press);
+        shown.view.viewport()->repaint();
+    }
+    if (!shown.view.edited())
+        state.SkipWithError("the key did not reach the log");
+    state.counters["lines"] = static_cast<double>(shown.view.lineCount());
+}
+
 // The same rebuild in the QPlainTextEdit the log had before: one
 // setPlainText, for comparison.
 void BM_LogWidget_MemoRebuild(benchmark::State& state)
@@ -217,6 +241,7 @@ BENCHMARK(BM_WindowClick)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisec
 BENCHMARK(BM_LogWidget_Append)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogWidget_Rebuild)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogWidget_Rebuild)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogWidget_FirstKey)->Arg(3000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogWidget_MemoRebuild)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
