@@ -41,6 +41,11 @@ void LogLayout::forget() { cache.clear(); }
 
 void LogLayout::forget(std::size_t line) { cache.erase(line); }
 
+void LogLayout::forgetFrom(std::size_t line)
+{
+    std::erase_if(cache, [line](const auto& laidLine) { return laidLine.first >= line; });
+}
+
 void LogLayout::trim()
 {
     if (cache.size() > keptLayouts)
@@ -151,6 +156,28 @@ LogPosition LogLayout::positionAt(const Top& at, QPointF point) const
         }
     }
     return {line, std::min<qsizetype>(column, layout.text().size())};
+}
+
+std::optional<std::size_t> LogLayout::lineToShow(const Top& at, const Top& end, const LogPosition& shown) const
+{
+    const QTextLine row = laidOut(shown.line).lineForTextPosition(int(shown.column));
+    const int rowNumber = row.isValid() ? row.lineNumber() : 0;
+    if (shown.line < at.line || (shown.line == at.line && rowNumber < at.row)) {
+        std::size_t line = shown.line;
+        if (line >= end.line && rowNumber < end.row && line > 0)
+            --line;
+        return line;
+    }
+    // The first line from which the row still ends inside the viewport.
+    qreal rowsHeight = row.isValid() ? row.y() + row.height() : 0;
+    std::size_t first = shown.line;
+    while (first > at.line && rowsHeight + blockHeight(first - 1) <= height) {
+        rowsHeight += blockHeight(first - 1);
+        --first;
+    }
+    if (first > at.line || (first == at.line && rowsHeight + topOffset(at) > height))
+        return first == at.line ? first + 1 : first;
+    return std::nullopt;
 }
 
 std::optional<qreal> LogLayout::shownTop(const Top& at, std::size_t line) const

@@ -37,6 +37,8 @@ public:
     void forget();
     // Forgets one line; after it grew.
     void forget(std::size_t line);
+    // Forgets the lines from `line` on; after an edit there.
+    void forgetFrom(std::size_t line);
     // Keeps the cache in bounds; called once a paint.
     void trim();
 
@@ -50,6 +52,10 @@ public:
     int viewportHeight() const { return height; }
 
     LogPosition positionAt(const Top& at, QPointF point) const;
+    // The top line that brings the position's row inside the viewport,
+    // scrolling by whole lines; none when it is inside already. `end` is
+    // endTop().
+    std::optional<std::size_t> lineToShow(const Top& at, const Top& end, const LogPosition& position) const;
     // The y of the line's block while the line starts on the screen.
     std::optional<qreal> shownTop(const Top& at, std::size_t line) const;
     // The y of the top of the position's row, on or off the screen.

@@ -300,33 +300,10 @@ void LogView::selectionChanged()
     QAccessible::updateAccessibility(&selected);
 }
 
-// Scrolls by whole lines until the position's row is inside the viewport.
 void LogView::ensureShown(const LogPosition& shown)
 {
-    QScrollBar* bar = verticalScrollBar();
-    const LogLayout::Top at = top();
-    const QTextLine row = layout.laidOut(shown.line).lineForTextPosition(int(shown.column));
-    const int rowNumber = row.isValid() ? row.lineNumber() : 0;
-    if (shown.line < at.line || (shown.line == at.line && rowNumber < at.row)) {
-        std::size_t line = shown.line;
-        if (line >= endTop.line && rowNumber < endTop.row && line > 0)
-            --line;
-        bar->setValue(scrollValue(line));
-        return;
-    }
-    // The first line from which the row still ends inside the viewport.
-    const qreal visible = viewport()->height();
-    qreal height = row.isValid() ? row.y() + row.height() : 0;
-    std::size_t first = shown.line;
-    while (first > at.line && height + layout.blockHeight(first - 1) <= visible) {
-        height += layout.blockHeight(first - 1);
-        --first;
-    }
-    if (first > at.line || (first == at.line && height + layout.topOffset(at) > visible)) {
-        if (first == at.line)
-            ++first;
-        bar->setValue(scrollValue(first));
-    }
+    if (const std::optional<std::size_t> line = layout.lineToShow(top(), endTop, shown))
+        verticalScrollBar()->setValue(scrollValue(*line));
 }
 
 void LogView::restartCaretBlink()
@@ -402,6 +379,7 @@ bool LogView::edit(const QString& inserted, bool recorded)
         const bool kept = removed <= LogUndo::removedLimit;
         QString removedText = recorded && kept ? lines.text(from, to) : QString();
         cursor.insert(inserted);
+        layout.forgetFrom(from.line);
         if (recorded && kept)
             undo.record(start, std::move(removedText), inserted);
         else if (recorded)
@@ -410,7 +388,6 @@ bool LogView::edit(const QString& inserted, bool recorded)
         QApplication::beep();
         return false;
     }
-    layout.forget();
     updateScrollRange();
     textEdited(start, removed, inserted);
     cursorMoved(caretBefore, false);
