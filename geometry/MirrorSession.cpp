@@ -53,14 +53,40 @@ void MirrorSession::setOptions(const DrawOptions& options)
     repaint();
 }
 
+namespace {
+
+// The code point of a well-formed UTF-8 character of `length` bytes.
+char32_t codePoint(std::string_view character, std::size_t length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    if (length == 1)
+        return byte(0);
+    char32_t value = byte(0) & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i)
+        value = value << 6 | (byte(i) & 0x3F);
+    return value;
+}
+
+// A separator that would split a log line (a control character, a line or
+// paragraph separator) or blur a number's bounds (a digit, a sign, a blank).
+bool confusable(char32_t c)
+{
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool digitOrSign = (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'\u2212';
+    const bool blank = c == U' ' || c == U'\u00A0' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200A')
+                       || c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u3000';
+    return control || digitOrSign || blank;
+}
+
+}  // namespace
+
 void MirrorSession::setDecimalSymbol(std::string_view symbol)
 {
-    // A symbol that does not start with a readable character, or starts
-    // with a control character that would break the log's lines, reads as
-    // none.
+    // One rule for every front end: what cannot be read, or cannot stand
+    // between a number's digits unmistakably, reads as ".".
     const std::size_t length = utf8::firstCharacterLength(symbol);
-    const bool control = length == 1 && (static_cast<unsigned char>(symbol[0]) < 0x20 || symbol[0] == 0x7F);
-    std::string read = length == 0 || control ? std::string(".") : std::string(symbol.data(), length);
+    std::string read = length == 0 || confusable(codePoint(symbol, length)) ? std::string(".")
+                                                                           : std::string(symbol.data(), length);
     if (read == separator)
         return;
     // Every number of a log kept or set aside is written with the old one.

@@ -52,8 +52,10 @@ public:
     const DrawOptions& options() const { return drawOptions; }
 
     // The decimal separator of the log numbers is the first character of the
-    // user's decimal symbol, "." when there is none or it cannot be read. A
-    // new one makes the next paint a full one.
+    // user's decimal symbol, "." when there is none, it cannot be read, or it
+    // is a control character, a digit, a sign (+, -, U+2212) or a blank
+    // (a space or a line break of any kind). A new one makes the next paint
+    // a full one.
     void setDecimalSymbol(std::string_view symbol);
     const std::string& decimalSeparator() const { return separator; }
 

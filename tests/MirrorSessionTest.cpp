@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MirrorSession.h"
@@ -104,8 +105,9 @@ TEST(MirrorSession, ActivationActsOnce)
 
 TEST(MirrorSession, DecimalSeparatorIsTheFirstCharacterOfTheSymbol)
 {
+    using namespace std::string_view_literals;
     const struct {
-        const char* symbol;
+        std::string_view symbol;
         const char* separator;
     } cases[] = {
         {",", ","},
@@ -124,11 +126,35 @@ TEST(MirrorSession, DecimalSeparatorIsTheFirstCharacterOfTheSymbol)
         {"\xED\xA0\x80", "."},
         {"\n", "."},
         {"\t,", "."},
+        {"\0,"sv, "."},
+        {"\x7F", "."},
+        {"\u0085", "."},
+        // A digit, a sign or a blank would make the log's numbers ambiguous:
+        // with "5", 486.96 would read 486596.
+        {"0", "."},
+        {"5", "."},
+        {"9,", "."},
+        {"+", "."},
+        {"-", "."},
+        {"\u2212", "."},
+        {" ,", "."},
+        {"\u00A0", "."},
+        {"\u2009", "."},
+        {"\u202F", "."},
+        {"\u2028", "."},
+        {"\u3000", "."},
+        // Their neighbours are separators like any other.
+        {"/", "/"},
+        {":", ":"},
+        {"*", "*"},
+        {"\u00A1", "\u00A1"},
+        {"\u200B", "\u200B"},
+        {"\u2213", "\u2213"},
     };
     for (const auto& c : cases) {
         Window w;
         w.session.setDecimalSymbol(c.symbol);
-        EXPECT_EQ(w.session.decimalSeparator(), c.separator) << c.symbol;
+        EXPECT_EQ(w.session.decimalSeparator(), c.separator) << testing::PrintToString(std::string(c.symbol));
         ASSERT_FALSE(w.session.activate());
         EXPECT_EQ(w.log.line(4), std::string("     X = (-1/400)Y^2 + (204/200)Y + 486") + c.separator + "96");
     }

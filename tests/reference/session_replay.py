@@ -35,6 +35,16 @@ def focal_from_text(text: str) -> int:
     return value if -2 ** 31 <= value < 2 ** 31 else 0
 
 
+# Separators that would split a log line or blur a number's bounds: control
+# characters, digits, signs and blanks; any of them reads as ".".
+CONFUSABLE = set(chr(c) for c in [*range(0x20), *range(0x7F, 0xA0)]) | set("0123456789+-\u2212") | set(
+    " \u00a0\u1680\u2028\u2029\u202f\u205f\u3000") | set(chr(c) for c in range(0x2000, 0x200B))
+
+
+def separator_from_symbol(symbol: str) -> str:
+    return "." if not symbol or symbol[0] in CONFUSABLE else symbol[0]
+
+
 def report_text(message: str) -> str:
     return message + "." if message and message[-1] > "." else message
 
@@ -86,7 +96,7 @@ class Session:
             self.width, self.height = int(words[1]), int(words[2])
             return
         if command == "separator":
-            self.separator = words[1]
+            self.separator = separator_from_symbol(words[1])
             return
         if command == "activate":
             if not self.active:
