@@ -74,7 +74,7 @@ bool confusable(char32_t c)
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     const bool digitOrSign = (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'\u2212';
     const bool blank = c == U' ' || c == U'\u00A0' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200A')
-                       || c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u3000';
+        || c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u3000';
     return control || digitOrSign || blank;
 }
 
@@ -85,8 +85,8 @@ void MirrorSession::setDecimalSymbol(std::string_view symbol)
     // One rule for every front end: what cannot be read, or cannot stand
     // between a number's digits unmistakably, reads as ".".
     const std::size_t length = utf8::firstCharacterLength(symbol);
-    std::string read = length == 0 || confusable(codePoint(symbol, length)) ? std::string(".")
-                                                                           : std::string(symbol.data(), length);
+    std::string read =
+        length == 0 || confusable(codePoint(symbol, length)) ? std::string(".") : std::string(symbol.data(), length);
     if (read == separator)
         return;
     // Every number of a log kept or set aside is written with the old one.
