@@ -46,6 +46,16 @@ TEST(FocalLengthText, ReadsTheControlsText)
         {"\xEF\xBC\x95", 0},
         {"1e3", 0},
         {"$g", 0},
+        // A digit string with anything after it reads as 0, not as its
+        // digits or another base.
+        {"1a", 0},
+        {"20a", 0},
+        {"1f", 0},
+        {"0x1g", 0},
+        {"$1g", 0},
+        {"a1", 0},
+        {"7-", 0},
+        {"1\xC2\xA0", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(focalLengthFromText(c.text), c.value) << '"' << c.text << '"';

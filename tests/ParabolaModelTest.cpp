@@ -64,6 +64,37 @@ TEST(ParabolaModel, MirrorColumnOfARow)
     }
 }
 
+// c = h - (k*k)/(4 focus) with the quotient kept extended: rounding it to a
+// double first moves c by an ulp at these focal lengths (591 - 41616/40 is
+// -0x1.c166666666668p+8 that way), and the rows below from an exact tie of
+// the extended sum to the column on its other side. Values from the exact
+// reference model (tests/reference/mirror_log.py).
+TEST(ParabolaModel, TheQuotientOfCStaysExtended)
+{
+    const struct {
+        std::int32_t focus;
+        double c;
+    } coefficients[] = {
+        {5, -0x1.7473333333333p+10}, {7, -0x1.bfa4924924925p+9}, {10, -0x1.c166666666666p+8},
+        {20, 0x1.1b33333333333p+6},  {22, 0x1.d85d1745d1746p+6}, {26, 0x1.7db13b13b13b1p+7},
+        {50, 0x1.7eeb851eb851fp+8},  {54, 0x1.8e55555555555p+8}, {112, 0x1.f21b6db6db6dbp+8},
+    };
+    for (const auto& e : coefficients) {
+        ParabolaModel m;
+        m.recompute(601, 409, e.focus);
+        EXPECT_EQ(m.c, e.c) << "focus " << e.focus;
+    }
+    const ColumnCase ties[] = {
+        {10, 14, -311}, {22, 6, 146},  {22, 50, 322}, {26, 22, 272},
+        {50, 14, 411},  {50, 54, 479}, {54, 6, 409},  {54, 78, 517},
+    };
+    for (const auto& t : ties) {
+        ParabolaModel m;
+        m.recompute(601, 409, t.focus);
+        EXPECT_EQ(m.mirrorColumn(t.row), t.column) << "focus " << t.focus << " row " << t.row;
+    }
+}
+
 TEST(ParabolaModel, ExtendedPrecisionDecidesTheNearTie)
 {
     ParabolaModel m;
