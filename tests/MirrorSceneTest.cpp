@@ -318,3 +318,46 @@ TEST_F(MirrorSceneTest, LogPassesWriteThePaintLogAndDrawNothing)
 }
 
 }  // namespace
+
+// Rays where the rounding of dy = sqrt(6400 / (slope^2 + 1)) and of the
+// normal's sqrt(1600 / (normalSlope^2 + 1)) lies close to a half: a length
+// of 6399 or 6401 (1599 or 1601) rounds the other way. Lines from the exact
+// reference model (tests/reference/mirror_log.py).
+TEST(MirrorSceneLengths, TangentAndNormalLengthsNearTheirRoundingBounds)
+{
+    const struct {
+        std::int32_t focus;
+        std::int32_t row;
+        const char* deltaY;
+        const char* normalEnd;
+    } cases[] = {
+        {10, 176, "Delta Y at 80 pixels from intercept is 46", "Endpoint at length 40 pixels is (547,209)"},
+        {13, 25, "Delta Y at 80 pixels from intercept is 11", "Endpoint at length 40 pixels is (-31,65)"},
+        {37, 86, "Delta Y at 80 pixels from intercept is 43", "Endpoint at length 40 pixels is (476,120)"},
+        {50, 147, "Delta Y at 80 pixels from intercept is 70", "Endpoint at length 40 pixels is (540,167)"},
+        {54, 382, "Delta Y at 80 pixels from intercept is 41", "Endpoint at length 40 pixels is (423,348)"},
+        {77, 2, "Delta Y at 80 pixels from intercept is 49", "Endpoint at length 40 pixels is (435,34)"},
+        {150, 23, "Delta Y at 80 pixels from intercept is 68", "Endpoint at length 40 pixels is (501,44)"},
+        {333, 129, "Delta Y at 80 pixels from intercept is 79", "Endpoint at length 40 pixels is (551,133)"},
+        {-5, 190, "Delta Y at 80 pixels from intercept is 46", "Endpoint at length 40 pixels is (625,223)"},
+        {-64, 259, "Delta Y at 80 pixels from intercept is 74", "Endpoint at length 40 pixels is (640,243)"},
+        {10, 78, "Delta Y at 80 pixels from intercept is 13", "Endpoint at length 40 pixels is (188,118)"},
+        {13, 40, "Delta Y at 80 pixels from intercept is 13", "Endpoint at length 40 pixels is (68,80)"},
+        {37, 5, "Delta Y at 80 pixels from intercept is 28", "Endpoint at length 40 pixels is (309,42)"},
+        {54, 20, "Delta Y at 80 pixels from intercept is 40", "Endpoint at length 40 pixels is (414,54)"},
+        {150, 25, "Delta Y at 80 pixels from intercept is 69", "Endpoint at length 40 pixels is (504,45)"},
+        {-64, 8, "Delta Y at 80 pixels from intercept is 44", "Endpoint at length 40 pixels is (763,41)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("focus " + std::to_string(c.focus) + " row " + std::to_string(c.row));
+        ForwardingCanvas canvas{601, 409};
+        TextLog log;
+        MirrorScene scene(canvas, log);
+        scene.DrawParabola(c.focus, false);
+        scene.addRay(c.row);
+        scene.paint(c.focus, DrawOptions{});
+        const std::string text(log.text());
+        EXPECT_NE(text.find(std::string("    ") + c.deltaY + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("     ") + c.normalEnd + "\n"), std::string::npos) << text;
+    }
+}
