@@ -138,13 +138,16 @@ class Session:
         return "\n".join(line.replace(".", self.separator) for line in self.log)
 
 
-def replay(script: str) -> Session:
-    session = Session()
+def replay(script: str, session: Session = None) -> Session:
+    session = session or Session()
     for line in script.splitlines():
         stripped = line.strip(" \t")
         if not stripped or stripped.startswith("#"):
             continue
-        words = stripped.split()
+        # Words are separated by spaces and tabs only: any other blank is a
+        # character of its word.
+        words = stripped.replace("\t", " ").split(" ")
+        words = [w for w in words if w]
         rest = line[line.index("focal") + 6:] if words[0] == "focal" else ""
         session.event(words, rest)
     return session
