@@ -4,6 +4,8 @@ uses at start-up, which are refused with one report while the window goes
 on answering and, once the memory is back, adds rays again; and a paint
 whose log the limit cannot hold, reported once."""
 import functools
+import os
+import resource
 
 import pytest
 
@@ -11,9 +13,19 @@ import expected
 
 OUT_OF_MEMORY = "Not enough memory to add another ray."
 MB = 1 << 20
-# What the program keeps free for Qt (ui/MemoryHeadroom.h), and the room for
-# rays a limit leaves above it.
-HEADROOM = 64 * MB
+
+
+def headroom():
+    """What the program keeps free for Qt (ui/MemoryHeadroom.h): a thread's
+    stack and guard page for each core (the C library's default stack: the
+    stack limit, 2 MB without one), 16 MB more, and 64 MB at least."""
+    limit = resource.getrlimit(resource.RLIMIT_STACK)[0]
+    stack = 2 * MB if limit == resource.RLIM_INFINITY else limit
+    return max(64 * MB, len(os.sched_getaffinity(0)) * (stack + 4096) + 16 * MB)
+
+
+# The headroom, and the room for rays a limit leaves above it.
+HEADROOM = headroom()
 ROOM = 24 * MB
 # Left of where the report's box opens over the window.
 COLUMN = 60
