@@ -6,6 +6,11 @@
 //   @@log BYTES        then the log's text and a newline
 //   @@reports COUNT    then one report a line
 // or "@@error LINE: WHAT" where the script does not parse.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -35,6 +40,11 @@ void runOne(std::string_view text, std::ostream& out)
 
 int main()
 {
+#ifdef _WIN32
+    // The byte counts are of the log as it is, with no CR added.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     std::string script;
     for (std::string line; std::getline(std::cin, line);) {
