@@ -23,14 +23,23 @@ bool sameModel(const ParabolaModel& p, const ParabolaModel& q)
         && std::memcmp(&p.b, &q.b, sizeof p.b) == 0 && std::memcmp(&p.c, &q.c, sizeof p.c) == 0;
 }
 
-// The first UTF-8 sequence of the symbol, "." for none.
+// The first UTF-8 sequence of the symbol; "." for none, and for a control
+// character, a digit, a sign or a blank, which would make the numbers
+// ambiguous.
 std::string separatorOf(const std::string& symbol)
 {
     if (symbol.empty())
         return ".";
     const auto lead = static_cast<unsigned char>(symbol[0]);
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return symbol.substr(0, length);
+    std::uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(symbol[i]) & 0x3F);
+    const bool ambiguous = code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= '0' && code <= '9') || code == '+'
+        || code == '-' || code == 0x2212 || code == ' ' || code == 0xA0 || code == 0x1680
+        || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 || code == 0x202F || code == 0x205F
+        || code == 0x3000;
+    return ambiguous ? "." : symbol.substr(0, length);
 }
 
 }  // namespace
