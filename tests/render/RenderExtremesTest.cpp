@@ -17,7 +17,7 @@ struct LimitCase {
 // The largest and smallest values each option accepts are drawn, not
 // refused: the log is the reference model's at those extremes.
 // The normal at the vertex row is vertical: its slope divides by zero.
-TEST(RenderLimits, TheOptionsOwnExtremesAreAccepted)
+TEST(RenderExtremes, TheOptionsOwnExtremesAreAccepted)
 {
     const char* const divisionByZero = "tovanel-render: Floating point division by zero.\n";
     const LimitCase cases[] = {
@@ -44,7 +44,7 @@ TEST(RenderLimits, TheOptionsOwnExtremesAreAccepted)
 }
 
 // Just past each extreme the value is refused.
-TEST(RenderLimits, OnePastTheExtremesIsRefused)
+TEST(RenderExtremes, OnePastTheExtremesIsRefused)
 {
     const std::vector<std::string> cases[] = {
         {"--focal", "2147483648"},
@@ -66,7 +66,7 @@ TEST(RenderLimits, OnePastTheExtremesIsRefused)
 
 // A separator that would make the log's numbers ambiguous reads as ".",
 // given as the option or as a script's event.
-TEST(RenderLimits, ConfusableSeparatorsReadAsPoint)
+TEST(RenderExtremes, ConfusableSeparatorsReadAsPoint)
 {
     const std::string expected = "     X = (-1/400)Y^2 + (204/200)Y + 486.96\n";
     for (const char* symbol : {"5", "0", "-", "+", "\u2212", "\u00A0"}) {
