@@ -30,7 +30,7 @@ public:
     // Any background has at least 4.58:1 to black or to white, so that ratios
     // up to that are always reached; above it the text may end at the end
     // colour short of the ratio.
-    ColourPair raisedTo(double ratio) const;
+    ColourPair raisedTo(double minimum) const;
 
     // Sets the pair in every colour group of the widget's palette: the
     // background on backgroundRole (Window for a label, Base for an edit),

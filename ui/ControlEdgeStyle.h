@@ -7,14 +7,14 @@
 // Fusion draws a control's border in the window colour made darker and the
 // box of a check box or radio button in the base colour: on a dark face
 // (Adwaita's #323232) an unticked box is #242424 on it, 1.2:1, and on the
-// light face the borders reach 1.7:1 to 2:1. This style draws the check and
+// light face the borders reach 1.3:1 to 2:1. This style draws the check and
 // radio indicators, the borders of push buttons, spin boxes, frames and
 // group boxes in an edge colour of at least 3:1 to the window colour (the
 // WCAG's contrast for parts of controls): Fusion's own edge moved towards
 // black or white as little as that takes. With the keyboard focus, and on
 // the default button, the edge is Fusion's focus edge raised in the same
-// way. The marks are the palette's text colour on its base colour. Sizes,
-// fills, arrows and everything else are Fusion's.
+// way. The indicators are filled flat with the base colour and marked in
+// the text colour; sizes, arrows and everything else are Fusion's.
 class ControlEdgeStyle : public QProxyStyle {
     Q_OBJECT
 
