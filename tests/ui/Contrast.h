@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QRadioButton>
 #include <QRect>
 #include <QRgb>
+#include <QString>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +20,8 @@
 
 // Readability of text and of the parts of controls as the WCAG define it:
 // the ratio of the relative luminances of two colours, each raised by 0.05,
-// from 1 (no contrast) to 21 (black on white).
+// from 1 (no contrast) to 21 (black on white); measured on a window's image
+// where the style draws a control's parts.
 namespace contrast {
 
 inline double relativeLuminance(const QColor& colour)
@@ -125,6 +133,48 @@ inline Measure measureEdge(const QImage& image, const std::vector<Crossing>& cro
             weakest = measure;
     }
     return weakest;
+}
+
+inline QString describe(const Measure& measure)
+{
+    return QStringLiteral("%1 on %2, %3:1")
+        .arg(measure.text.name(), measure.background.name())
+        .arg(measure.ratio, 0, 'f', 2);
+}
+
+// A point and a rectangle of a control in the pixels of its window's image
+// at the image's device pixel ratio.
+inline QPoint pixelOf(const QWidget* window, const QWidget* control, QPoint point, qreal ratio)
+{
+    const QPoint inWindow = control->mapTo(window, point);
+    return QPoint(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio));
+}
+
+inline QRect pixelsOf(const QWidget* window, const QWidget* control, const QRect& rect, qreal ratio)
+{
+    return QRect(pixelOf(window, control, rect.topLeft(), ratio), rect.size() * ratio);
+}
+
+// Where the style puts a check box's or radio button's indicator, and a
+// spin box's arrow buttons, in the control's coordinates.
+inline QRect indicatorRect(QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                           &option, button);
+}
+
+inline QRect spinButtonRect(QAbstractSpinBox* spin, QStyle::SubControl button)
+{
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.frame = spin->hasFrame();
+    option.buttonSymbols = spin->buttonSymbols();
+    option.subControls =
+        QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, button, spin);
 }
 
 }  // namespace contrast

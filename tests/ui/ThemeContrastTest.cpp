@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleOption>
 #include <QTest>
 #include <tuple>
 #include <vector>
@@ -106,38 +105,6 @@ bool showThemed(TForm1& form, const QPalette& palette, bool changedWhileShown)
     return true;
 }
 
-// A point and a rectangle of a control in the pixels of the window's image.
-QPoint pixelOf(const TForm1& form, const QWidget* control, QPoint point, qreal ratio)
-{
-    const QPoint inForm = control->mapTo(&form, point);
-    return QPoint(qRound(inForm.x() * ratio), qRound(inForm.y() * ratio));
-}
-
-QRect pixelsOf(const TForm1& form, const QWidget* control, const QRect& rect, qreal ratio)
-{
-    return QRect(pixelOf(form, control, rect.topLeft(), ratio), rect.size() * ratio);
-}
-
-QRect indicatorRect(QAbstractButton* button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
-                                           &option, button);
-}
-
-QRect spinButtonRect(SpinEdit* spin, QStyle::SubControl button)
-{
-    QStyleOptionSpinBox option;
-    option.initFrom(spin);
-    option.frame = spin->hasFrame();
-    option.buttonSymbols = spin->buttonSymbols();
-    option.subControls =
-        QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-    return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, button, spin);
-}
-
 // Into the radio group's frame: at the left, right and bottom edges beside
 // the second item, and down the column between the title's end and the
 // right edge, from the face above the frame to the second item.
@@ -146,20 +113,13 @@ std::vector<contrast::Crossing> groupCrossings(const TForm1& form, const RadioGr
     const QRect r = group->rect();
     const int second = group->button(1)->geometry().top();
     const int middle = (second + r.bottom()) / 2;
-    const auto at = [&](int x, int y) { return pixelOf(form, group, QPoint(x, y), ratio); };
+    const auto at = [&](int x, int y) { return contrast::pixelOf(&form, group, QPoint(x, y), ratio); };
     return {
         {at(r.left() - 3, middle), at(r.left() + 2, middle)},
         {at(r.right() + 3, middle), at(r.right() - 2, middle)},
         {at(r.center().x(), r.bottom() + 3), at(r.center().x(), r.bottom() - 2)},
         {at(r.right() - 16, r.top()), at(r.right() - 16, second)},
     };
-}
-
-QString describe(const contrast::Measure& measure)
-{
-    return QStringLiteral("%1 on %2, %3:1")
-        .arg(measure.text.name(), measure.background.name())
-        .arg(measure.ratio, 0, 'f', 2);
 }
 
 }  // namespace
@@ -364,38 +324,39 @@ void ThemeContrastTest::controlEdgesStandOut()
     if (indicator) {
         // The pixels beside the box are the face; further to the right a
         // focus frame may lie round the label.
-        const QRect box = pixelsOf(form, widget, indicatorRect(button), ratio);
+        const QRect box = contrast::pixelsOf(&form, widget, contrast::indicatorRect(button), ratio);
         crossings = contrast::sideCrossings(box, qRound(ratio), depth);
         // Inside the edge, within the circle of a radio button: the box's
         // fill, and the mark when it is on.
         const int inset = qobject_cast<QRadioButton*>(button) ? box.width() * 3 / 10 : depth;
         const contrast::Measure mark = contrast::measureText(window, box.adjusted(inset, inset, -inset, -inset), 4);
-        qInfo("%s mark %s", qPrintable(part), qPrintable(describe(mark)));
+        qInfo("%s mark %s", qPrintable(part), qPrintable(contrast::describe(mark)));
         if (part == QStringLiteral("on"))
-            QVERIFY2(mark.ratio >= 3, qPrintable(QStringLiteral("the mark is ") + describe(mark)));
+            QVERIFY2(mark.ratio >= 3, qPrintable(QStringLiteral("the mark is ") + contrast::describe(mark)));
         else
-            QVERIFY2(mark.ratio < 1.5, qPrintable(QStringLiteral("an empty box shows ") + describe(mark)));
+            QVERIFY2(mark.ratio < 1.5, qPrintable(QStringLiteral("an empty box shows ") + contrast::describe(mark)));
     } else if (part == QStringLiteral("arrows")) {
         auto* spin = qobject_cast<SpinEdit*>(widget);
         QVERIFY(spin);
         for (const QStyle::SubControl arrow : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
             // The button's face and arrow, inside the edges around it.
-            const QRect face = pixelsOf(form, spin, spinButtonRect(spin, arrow).adjusted(1, 1, -1, -1), ratio);
+            const QRect face =
+                contrast::pixelsOf(&form, spin, contrast::spinButtonRect(spin, arrow).adjusted(1, 1, -1, -1), ratio);
             const contrast::Measure measure = contrast::measureText(window, face, 4);
-            qInfo("arrow %s", qPrintable(describe(measure)));
-            QVERIFY2(measure.ratio >= 3, qPrintable(QStringLiteral("an arrow is ") + describe(measure)));
+            qInfo("arrow %s", qPrintable(contrast::describe(measure)));
+            QVERIFY2(measure.ratio >= 3, qPrintable(QStringLiteral("an arrow is ") + contrast::describe(measure)));
         }
         return;
     } else if (auto* group = qobject_cast<RadioGroup*>(widget)) {
         crossings = groupCrossings(form, group, ratio);
     } else {
-        crossings = contrast::sideCrossings(pixelsOf(form, widget, widget->rect(), ratio), gap, depth);
+        crossings = contrast::sideCrossings(contrast::pixelsOf(&form, widget, widget->rect(), ratio), gap, depth);
     }
     const contrast::Measure edge = contrast::measureEdge(window, crossings);
-    qInfo("edge %s", qPrintable(describe(edge)));
+    qInfo("edge %s", qPrintable(contrast::describe(edge)));
     // The face around the control is the desktop's.
     QCOMPARE(edge.background, form.palette().color(QPalette::Window));
-    QVERIFY2(edge.ratio >= 3, qPrintable(QStringLiteral("the edge is ") + describe(edge)));
+    QVERIFY2(edge.ratio >= 3, qPrintable(QStringLiteral("the edge is ") + contrast::describe(edge)));
 }
 
 // The footer keeps its blue where blue reads on the desktop's face, and
