@@ -174,7 +174,8 @@ TEST(RenderLimits, LongLineIsAScriptError)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[1] + " " + c.input.substr(0, 12));
         RunFolder folder;
-        const RenderRun run = folder.run(c.arguments, c.input, {rlim_t{4096} * MB, 10});
+        const rlim_t space = addressLimitsApply() ? 4096 * MB : RLIM_INFINITY;
+        const RenderRun run = folder.run(c.arguments, c.input, {space, 10});
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err == c.err) << run.err.substr(0, 200);
         EXPECT_EQ(std::filesystem::exists(folder / "l.txt"), c.status == 0);
