@@ -91,7 +91,7 @@ TEST(TextLog, CopiesStayLogarithmicWhenMemoryRunsShort)
         EXPECT_EQ(written == c.lines, fits);
         EXPECT_EQ(log.lineCount(), written);
         EXPECT_EQ(log.text().size(), written == 0 ? 0 : written * (line.size() + 1) - 1);
-        EXPECT_LE(copies, 3 * std::bit_width(c.lines)) << written << " lines written";
+        EXPECT_LE(copies, static_cast<std::size_t>(3 * std::bit_width(c.lines))) << written << " lines written";
     }
 }
 
