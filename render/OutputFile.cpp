@@ -29,6 +29,12 @@ void writeAll(int fd, std::string_view contents)
     }
 }
 
+void writeAll(int fd, std::span<const std::string_view> pieces)
+{
+    for (const std::string_view contents : pieces)
+        writeAll(fd, contents);
+}
+
 // The mode a newly created file gets: 0666 less the umask.
 mode_t newFileMode()
 {
@@ -39,9 +45,14 @@ mode_t newFileMode()
 
 }  // namespace
 
+void OutputFile::write(const std::string& name, std::string_view contents)
+{
+    write(name, std::span<const std::string_view>(&contents, 1));
+}
+
 // A device or pipe (/dev/null, /dev/stdout, a named pipe) cannot be
 // replaced by a rename and is written as it stands.
-void OutputFile::write(const std::string& name, std::string_view contents)
+void OutputFile::write(const std::string& name, std::span<const std::string_view> contents)
 {
     if (name == "-") {
         std::fflush(stdout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ public:
     // Throws std::runtime_error with the reason when the output cannot be
     // written.
     static void write(const std::string& name, std::string_view contents);
+    // The contents in pieces, written one after the other as they lie.
+    static void write(const std::string& name, std::span<const std::string_view> pieces);
 };
 
 }  // namespace mirror
