@@ -1,11 +1,13 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,17 +38,73 @@ void writeAll(int fd, std::string_view contents)
     }
 }
 
-// The file a symbolic link leads to; a link that leads nowhere is refused,
-// as writing through it would make a file the user did not name.
-std::string followLinks(const std::string& name)
+// Where a name leads through symbolic links: the file's path, whether a
+// link was followed, and whether it leads into /proc, where it names an open
+// file rather than a place; one of the program's own descriptors (as
+// /dev/stdout and /dev/fd/N are) is written where it stands, like "-".
+struct Destination {
+    std::string path;
+    bool linked = false;
+    bool openFile = false;
+    int descriptor = -1;
+};
+
+int ownDescriptor(const std::string& realFolder, const std::string& base)
 {
-    struct stat link { };
-    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return name;
-    const std::unique_ptr<char, void (*)(void*)> real(::realpath(name.c_str(), nullptr), std::free);
+    int number = -1;
+    const char* end = base.data() + base.size();
+    if (realFolder != "/proc/" + std::to_string(::getpid()) + "/fd"
+        || std::from_chars(base.data(), end, number).ptr != end)
+        return -1;
+    return number;
+}
+
+std::string realFolder(const std::string& folder)
+{
+    const std::unique_ptr<char, void (*)(void*)> real(::realpath(folder.c_str(), nullptr), std::free);
     if (!real)
         throw systemError();
     return real.get();
+}
+
+// Up to the kernel's own limit of links in a row (MAXSYMLINKS).
+Destination destination(const std::string& name)
+{
+    Destination result{name};
+    for (int hop = 0; hop <= 40; ++hop) {
+        const std::size_t slash = result.path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : result.path.substr(0, slash);
+        const std::string base = slash == std::string::npos ? result.path : result.path.substr(slash + 1);
+        if (base.empty())
+            throw systemError(EISDIR);
+        const std::string real = realFolder(folder);
+        if (real == "/proc" || real.starts_with("/proc/")) {
+            result.openFile = true;
+            result.descriptor = ownDescriptor(real, base);
+            return result;
+        }
+        result.path = (real == "/" ? "" : real) + "/" + base;
+        struct stat link { };
+        if (::lstat(result.path.c_str(), &link) != 0) {
+            // A link that leads nowhere would make a file the user did not
+            // name.
+            if (errno == ENOENT && !result.linked)
+                return result;
+            throw systemError();
+        }
+        if (!S_ISLNK(link.st_mode))
+            return result;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(result.path.c_str(), target.data(), target.size());
+        if (length < 0)
+            throw systemError();
+        if (static_cast<std::size_t>(length) == target.size())
+            throw systemError(ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(length));
+        result.path = target.starts_with('/') ? target : real + "/" + target;
+        result.linked = true;
+    }
+    throw systemError(ELOOP);
 }
 
 // 15 bytes, so that any name the file system takes has a temporary beside it.
@@ -88,28 +146,28 @@ void OutputFile::open(const std::string& name)
         fd = STDOUT_FILENO;
         return;
     }
-    const std::string path = followLinks(name);
+    const Destination target = destination(name);
     struct stat existing { };
-    replacing = ::stat(path.c_str(), &existing) == 0;
-    if (!replacing && errno != ENOENT)
+    replacing = ::stat(target.path.c_str(), &existing) == 0;
+    if (!replacing && (errno != ENOENT || target.openFile))
         throw systemError();
     if (replacing && S_ISDIR(existing.st_mode))
         throw systemError(EISDIR);
-    // A device or pipe (/dev/null, /dev/stdout, a named pipe) cannot be
-    // replaced by a rename.
-    if (replacing && !S_ISREG(existing.st_mode)) {
+    // A device, a pipe or an open file (/dev/null, a named pipe,
+    // /dev/stdout) cannot be replaced by a rename.
+    if (target.openFile || (replacing && !S_ISREG(existing.st_mode))) {
         kind = Kind::InPlace;
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (target.descriptor == STDOUT_FILENO)
+            std::fflush(stdout);
+        fd = target.descriptor >= 0 ? ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0)
+                                    : ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0)
             throw systemError();
         return;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty())
-        throw systemError(EISDIR);
-    folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::size_t slash = target.path.rfind('/');
+    base = target.path.substr(slash + 1);
+    folder = ::open(slash == 0 ? "/" : target.path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         throw systemError();
 
