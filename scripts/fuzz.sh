@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer) into build-fuzz/ (or $FUZZ_BUILD_DIR) and runs
 # the three for the given total number of seconds (default 60), split between
 # them, on all cores ($FUZZ_JOBS to choose), starting from the seed corpus in
-# fuzz/corpus/ (fuzz/corpus/script/ for script_fuzzer):
+# fuzz/corpus/ (fuzz/corpus/script/ and the words of fuzz/script.dict for
+# script_fuzzer):
 #   logic_fuzzer   the session's events and promises, no pixels (a third of
 #                  the time each)
 #   raster_fuzzer  the same on a RasterCanvas up to 2000 x 2000, pixels checked
@@ -42,11 +43,15 @@ share=$(( seconds / ${#targets[@]} ))
 for target in "${targets[@]}"; do
   corpus="$build_dir/corpus-$target"
   seeds=fuzz/corpus
-  [ "$target" = script ] && seeds=fuzz/corpus/script
+  extra=()
+  if [ "$target" = script ]; then
+    seeds=fuzz/corpus/script
+    extra=(-dict=fuzz/script.dict)
+  fi
   mkdir -p "$corpus"
   echo "== ${target}_fuzzer: $share s on $jobs workers"
   "$build_dir/fuzz/${target}_fuzzer" -fork="$jobs" -max_total_time="$share" -max_len=512 -len_control=0 -timeout=30 \
-    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/$target-" "$@" "$corpus" "$seeds"
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build_dir/$target-" "${extra[@]}" "$@" "$corpus" "$seeds"
 done
 
 # Records of an operation byte and two 10-byte operands; 100 to an input.
