@@ -1,5 +1,6 @@
 #include "SessionScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -60,6 +61,40 @@ std::string quoted(std::string_view word)
     return text;
 }
 
+// A word of the script as it may be shown on a terminal: control characters
+// and bytes that are not UTF-8 as "\x1b" and "\xff", a backslash as "\\",
+// and the whole cut after maxEchoCharacters characters with "…".
+std::string echo(std::string_view word)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    std::size_t shown = 0;
+    while (!word.empty()) {
+        if (shown == SessionScript::maxEchoCharacters) {
+            text += "\xE2\x80\xA6";
+            break;
+        }
+        const std::size_t length = utf8::firstCharacterLength(word);
+        const auto lead = static_cast<unsigned char>(word[0]);
+        const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(word[1]) < 0xA0;
+        if (length == 0 || lead < 0x20 || lead == 0x7F || c1) {
+            for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i) {
+                const auto byte = static_cast<unsigned char>(word[i]);
+                text += "\\x";
+                text += digits[byte >> 4];
+                text += digits[byte & 15];
+            }
+        } else if (lead == '\\') {
+            text += "\\\\";
+        } else {
+            text.append(word.substr(0, length));
+        }
+        word.remove_prefix(std::max<std::size_t>(length, 1));
+        ++shown;
+    }
+    return text;
+}
+
 Parsed switchEvent(Kind kind, const std::vector<std::string_view>& w, std::string_view no, std::string_view yes)
 {
     if (w.size() == 2 && (w[1] == no || w[1] == yes))
@@ -113,7 +148,7 @@ Parsed parseLine(std::string_view line)
         return plainEvent(Kind::New, w);
     if (command == "paint")
         return plainEvent(Kind::Paint, w);
-    return bad("unknown event \"" + std::string(command) + "\"");
+    return bad("unknown event " + quoted(echo(command)));
 }
 
 }  // namespace
@@ -121,27 +156,72 @@ Parsed parseLine(std::string_view line)
 SessionScript SessionScript::parse(std::string_view text)
 {
     SessionScript script;
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#')
-            continue;
+    if (script.feed(text))
+        script.finish();
+    return script;
+}
+
+bool SessionScript::feed(std::string_view bytes)
+{
+    while (!failure && !bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        // One byte more for the "\r" of a "\r\n".
+        if (pending.size() + piece.size() > maxLineBytes + 1) {
+            fail("a line longer than " + std::to_string(maxLineBytes) + " bytes");
+            break;
+        }
+        if (end == std::string_view::npos) {
+            pending.append(piece);
+            break;
+        }
+        bytes.remove_prefix(end + 1);
+        if (pending.empty()) {
+            addLine(piece);
+        } else {
+            pending.append(piece);
+            addLine(pending);
+            pending.clear();
+        }
+    }
+    return !failure;
+}
+
+void SessionScript::finish()
+{
+    if (!failure && !pending.empty())
+        addLine(pending);
+    pending.clear();
+    pending.shrink_to_fit();
+}
+
+void SessionScript::fail(std::string what)
+{
+    eventList.clear();
+    eventList.shrink_to_fit();
+    failure = Error{number + 1, std::move(what)};
+}
+
+bool SessionScript::addLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.size() > maxLineBytes) {
+        fail("a line longer than " + std::to_string(maxLineBytes) + " bytes");
+        return false;
+    }
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != '#') {
         Parsed parsed = parseLine(line);
         if (!parsed.event) {
-            script.eventList.clear();
-            script.failure = Error{number, std::move(parsed.what)};
-            return script;
+            fail(std::move(parsed.what));
+            return false;
         }
-        parsed.event->line = number;
-        script.eventList.push_back(std::move(*parsed.event));
+        parsed.event->line = number + 1;
+        eventList.push_back(std::move(*parsed.event));
     }
-    return script;
+    ++number;
+    return true;
 }
 
 }  // namespace mirror

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ namespace mirror {
 //   paint                        a paint of the drawing
 //
 // Words are separated by blanks; a line whose first non-blank character is
-// "#" is a comment, and blank lines are ignored. TEXT is the rest of the
+// "#" is a comment, and blank lines are ignored. A line holds at most
+// maxLineBytes bytes before its "\n" or "\r\n". TEXT is the rest of the
 // line after "focal" and one blank, kept as it stands, so that "focal 0x20"
 // reads as 32 and "focal abc" as 0, as in the control.
 struct ScriptEvent {
@@ -38,6 +40,9 @@ struct ScriptEvent {
 class SessionScript {
 public:
     static constexpr std::int32_t maxSide = 10000;
+    static constexpr std::size_t maxLineBytes = 4096;
+    // An echoed word is cut after this many characters, with "…".
+    static constexpr std::size_t maxEchoCharacters = 80;
 
     struct Error {
         int line;
@@ -47,14 +52,31 @@ public:
     // The events of a script, or the first line that is not one.
     static SessionScript parse(std::string_view text);
 
+    // The script read in pieces as they come, each line parsed when it
+    // ends, so that no more than one line is held beside the events. Returns
+    // false once the script has failed: the rest need not be read. A line
+    // that grows past maxLineBytes fails at once, before its end. When the
+    // events find no memory, std::bad_alloc leaves the script at the line
+    // being read (lineNumber()).
+    bool feed(std::string_view bytes);
+    // The end of the text: its last line, if no newline ended it.
+    void finish();
+    // The 1-based line that the next byte fed belongs to.
+    int lineNumber() const { return number + 1; }
+
     const std::optional<Error>& error() const { return failure; }
     const std::vector<ScriptEvent>& events() const { return eventList; }
 
     void append(ScriptEvent event) { eventList.push_back(std::move(event)); }
 
 private:
+    bool addLine(std::string_view line);
+    void fail(std::string what);
+
     std::vector<ScriptEvent> eventList;
     std::optional<Error> failure;
+    std::string pending;  // the start of a line not yet ended
+    int number = 0;  // the lines ended so far
 };
 
 }  // namespace mirror

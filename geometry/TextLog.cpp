@@ -1,6 +1,5 @@
 #include "TextLog.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -46,18 +45,23 @@ void TextLog::restoreText(Text text)
     ++clears;
 }
 
-// The text grows by doubling, so that a long log costs linear time; when
-// the doubled size finds no memory, by exactly what is asked.
+// The text grows by doubling, so that a long log costs linear time. When the
+// doubled size finds no memory, the step is halved until one fits, and only
+// then is the exact size tried: near the limit each copy still adds a share
+// of what the log holds, so n lines cost O(log n) copies, not one a line.
 void TextLog::growBy(std::size_t bytes)
 {
     if (bytes > std::numeric_limits<std::size_t>::max() / 2 - contents.size)
         throw std::bad_alloc();
     const std::size_t needed = contents.size + bytes;
-    try {
-        grow(std::max(needed, 2 * contents.capacity));
-    } catch (const std::bad_alloc&) {
-        grow(needed);
+    for (std::size_t step = contents.capacity; contents.capacity + step > needed; step /= 2) {
+        try {
+            grow(contents.capacity + step);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
     }
+    grow(needed);
 }
 
 // The new storage is left uninitialised: only the text is ever read, and

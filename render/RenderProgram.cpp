@@ -5,9 +5,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "CommandLine.h"
 #include "OutputFile.h"
@@ -25,8 +28,9 @@ namespace {
 
 constexpr const char* programName = "tovanel-render";
 
-// The whole script, or the reason it cannot be read.
-std::string readScript(const std::string& name)
+// The script read in blocks, each line parsed as it ends; reading stops at
+// the first bad line. Throws std::runtime_error when it cannot be read.
+void readScript(const std::string& name, SessionScript& script)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, std::fclose);
     std::FILE* in = stdin;
@@ -36,41 +40,19 @@ std::string readScript(const std::string& name)
             throw std::runtime_error(std::strerror(errno));
         in = owned.get();
     }
-    std::string text;
     char buffer[65536];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        text.append(buffer, n);
+        if (!script.feed(std::string_view(buffer, n)))
+            return;
     if (std::ferror(in))
         throw std::runtime_error(std::strerror(errno));
-    return text;
-}
-
-// Every line ended by a newline: the log's text, which joins them, and one
-// more.
-std::string logText(const TextLog& log)
-{
-    std::string text(log.text());
-    if (log.lineCount() > 0)
-        text += '\n';
-    return text;
+    script.finish();
 }
 
 }  // namespace
 
 void RenderProgram::complain(std::string_view message) { err << programName << ": " << message << '\n' << std::flush; }
-
-bool RenderProgram::writeOutput(const std::string& name, const std::string& contents)
-{
-    try {
-        out << std::flush;
-        OutputFile::write(name, contents);
-        return true;
-    } catch (const std::exception& error) {
-        complain("cannot write " + name + ": " + error.what());
-        return false;
-    }
-}
 
 int RenderProgram::run(const std::vector<std::string>& arguments)
 {
@@ -96,14 +78,18 @@ int RenderProgram::run(const std::vector<std::string>& arguments)
     if (line->fromScript()) {
         const std::string& name = line->script();
         const std::string shownName = name == "-" ? "<stdin>" : name;
-        std::string text;
+        SessionScript script;
         try {
-            text = readScript(name);
+            readScript(name, script);
+        } catch (const std::bad_alloc&) {
+            err << programName << ": " << shownName << ':' << script.lineNumber()
+                << ": not enough memory to hold the script's events\n"
+                << std::flush;
+            return exitFailedPaint;
         } catch (const std::exception& error) {
             complain("cannot read " + shownName + ": " + error.what());
             return exitUsage;
         }
-        const SessionScript script = SessionScript::parse(text);
         if (script.error()) {
             complain(shownName + ":" + std::to_string(script.error()->line) + ": " + script.error()->what);
             return exitUsage;
@@ -115,30 +101,43 @@ int RenderProgram::run(const std::vector<std::string>& arguments)
         complain(failure.text());
 
     // Each output is made and written on its own, so that one that fails
-    // leaves the others written.
-    bool written = true;
+    // leaves the others written. A shortage of memory is reported without
+    // memory of its own and, like a failed event, exits with 1.
+    bool failed = false;
+    bool shortOfMemory = false;
     const bool anyOutput = line->logFile() || line->pngFile() || line->svgFile();
-    const auto write = [&](const std::optional<std::string>& name, const std::function<std::string()>& make) {
+    const auto write = [&](const std::optional<std::string>& name,
+                           const std::function<void(const std::string&)>& make) {
         if (!name)
             return;
-        std::string contents;
         try {
-            contents = make();
+            out << std::flush;
+            make(*name);
+        } catch (const std::bad_alloc&) {
+            err << programName << ": Not enough memory to write " << *name << ".\n" << std::flush;
+            shortOfMemory = true;
         } catch (const std::exception& error) {
             complain("cannot write " + *name + ": " + error.what());
-            written = false;
-            return;
+            failed = true;
         }
-        written = writeOutput(*name, contents) && written;
     };
+    // The log is written from where it lies, its last line's newline added
+    // as a piece of its own.
+    const TextLog& log = session.log();
+    write(anyOutput ? line->logFile() : std::optional<std::string>("-"), [&](const std::string& name) {
+        const std::string_view pieces[] = {log.text(), "\n"};
+        OutputFile::write(name, std::span(pieces, log.lineCount() > 0 ? 2 : 1));
+    });
     const RecordingRaster& drawing = session.drawing();
-    write(anyOutput ? line->logFile() : std::optional<std::string>("-"), [&] { return logText(session.log()); });
-    write(line->pngFile(), [&] { return PngEncoder::encode(drawing.raster()); });
-    write(line->svgFile(), [&] { return SvgEncoder::encode(drawing.width(), drawing.height(), drawing.operations()); });
+    write(line->pngFile(),
+          [&](const std::string& name) { OutputFile::write(name, PngEncoder::encode(drawing.raster())); });
+    write(line->svgFile(), [&](const std::string& name) {
+        OutputFile::write(name, SvgEncoder::encode(drawing.width(), drawing.height(), drawing.operations()));
+    });
 
-    if (!written)
+    if (failed)
         return exitUsage;
-    return session.reports().empty() ? 0 : exitFailedPaint;
+    return session.reports().empty() && !shortOfMemory ? 0 : exitFailedPaint;
 }
 
 }  // namespace mirror

@@ -21,7 +21,6 @@ public:
 
 private:
     void complain(std::string_view message);
-    bool writeOutput(const std::string& name, const std::string& contents);
 
     std::ostream& out;
     std::ostream& err;

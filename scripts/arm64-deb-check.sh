@@ -5,7 +5,8 @@
 # the packages of the sysroot that hold the libraries its programs link, that
 # the programs are AArch64 executables hardened as the amd64 ones are (bound
 # at start, read-only relocations, position-independent, stack protector and
-# checked calls), and that the packaged programs run under the build's QEMU:
+# checked calls) with no RUNPATH or RPATH, and that the packaged programs run
+# under the build's QEMU:
 # tovanel-render prints its version and the reference log, tovanel without a
 # display says so and exits with status 1, and on the offscreen platform it
 # keeps running until it is ended.
@@ -61,12 +62,12 @@ architecture=$(dpkg-deb -f "$deb" Architecture)
 echo "ok: package tovanel $version for $architecture"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in ./usr/bin/tovanel ./usr/share/applications/$id.desktop \
+for file in ./usr/bin/tovanel ./usr/share/man/man1/tovanel.1.gz ./usr/share/applications/$id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml \
-            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1; do
+            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and its manual"
+echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and their manuals"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -97,12 +98,13 @@ for program in "${programs[@]}"; do
     grep -q '(FLAGS) *BIND_NOW' <<<"$dynamic" || fail "$name's relocations are not bound at start"
     grep -q '(FLAGS_1) *Flags: NOW PIE' <<<"$dynamic" || fail "$name is not marked PIE"
     readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
+    ! grep -Eq '\((RUNPATH|RPATH)\)' <<<"$dynamic" || fail "$name has a search path: $(grep -E 'R(UN)?PATH' <<<"$dynamic")"
     symbols=$(readelf --dyn-syms -W "$program" | awk '{print $8}')
     grep -q '^__stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
     checked=$(grep '^__.*_chk@' <<<"$symbols" | grep -v '^__stack_chk' || true)
     [[ -n "$checked" ]] || fail "$name has no checked libc calls (_FORTIFY_SOURCE)"
 done
-echo "ok: both programs are hardened AArch64 position-independent executables"
+echo "ok: both programs are hardened AArch64 position-independent executables without RUNPATH or RPATH"
 
 printed=$(env -u DISPLAY -u WAYLAND_DISPLAY "${emulator[@]}" "$root/usr/bin/tovanel-render" --version) ||
     fail "tovanel-render --version failed"

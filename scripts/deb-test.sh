@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build directory, checks that its
-# dependencies are those of the libraries the program links, installs it into
-# this system with apt-get, starts the installed program in a real X server
-# (Xvfb) and checks that its window appears with the entry's window class and
-# an icon, and that the installed tovanel-render runs without a display. The
-# package is removed again at the end, also when a check fails.
+# Builds the Debian package from a build directory, checks it with lintian
+# (no error, warning or pedantic tag), checks that its dependencies are those
+# of the libraries the program links and that its programs have no RUNPATH or
+# RPATH, installs it into this system with apt-get, starts the installed
+# program in a real X server (Xvfb) and checks that its window appears with
+# the entry's window class and an icon, and that the installed tovanel-render
+# runs without a display. The package is removed again at the end, also when
+# a check fails.
 #
 # Usage: deb-test.sh path/to/build-dir desktop-id
 # Needs root, or sudo without a password; exits with 77 (skipped) otherwise.
@@ -28,7 +30,7 @@ else
     exit 77
 fi
 
-for tool in cpack dpkg-deb dpkg-shlibdeps apt-get objdump Xvfb xdotool xprop; do
+for tool in cpack dpkg-deb dpkg-shlibdeps apt-get objdump lintian Xvfb xdotool xprop; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -f "$build/CPackConfig.cmake" ]] || fail "$build has no CPackConfig.cmake"
@@ -103,13 +105,18 @@ deb=${debs[0]}
 echo "ok: built $(basename "$deb") in $((SECONDS - start)) s"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in ./usr/bin/tovanel ./usr/share/applications/$id.desktop \
+for file in ./usr/bin/tovanel ./usr/share/man/man1/tovanel.1.gz ./usr/share/applications/$id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml \
-            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1 \
+            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1.gz \
             ./usr/share/doc/tovanel/copyright ./usr/share/doc/tovanel/changelog.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and its manual"
+echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and their manuals"
+
+# Any error, warning or pedantic tag fails the test.
+lintian --pedantic --fail-on error,warning,pedantic "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(echo; grep -E '^[EWP]: ' "$work/lintian.log" || cat "$work/lintian.log")"
+echo "ok: lintian --pedantic: no error, warning or pedantic tag"
 
 # The copyright file is machine-readable (the format line first, and
 # every Files paragraph with its Copyright and License), and the changelog
@@ -152,6 +159,14 @@ done
 extra=$(comm -23 <(echo "$depends") <(echo "$linked" | sed '/^$/d' | sort -u))
 [[ -z "$extra" ]] || fail "Depends names packages of no linked library: $(echo $extra)"
 echo "ok: Depends is the linked libraries' packages: $(echo $depends)"
+
+# The libraries are the system's; a search path of the programs' own would
+# load a library from beside them first.
+for binary in usr/bin/tovanel usr/bin/tovanel-render; do
+    paths=$(objdump -p "$work/extracted/$binary" | awk '$1 == "RUNPATH" || $1 == "RPATH"')
+    [[ -z "$paths" ]] || fail "/$binary has a search path: $(echo $paths)"
+done
+echo "ok: no RUNPATH or RPATH in the packaged programs"
 
 start=$SECONDS
 installed=1

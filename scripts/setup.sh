@@ -18,6 +18,7 @@ packages=(
   python3-pytest python3-pytest-xdist python3-xlib python3-pyatspi at-spi2-core dbus
   openbox qt6-gtk-platformtheme gnome-themes-extra python3-mpmath
   libpng-dev man-db  # tovanel-render: its PNG images, its manual page in the install test
+  lintian  # the package test checks the .deb against Debian policy
   libx11-dev libxtst-dev libxdamage-dev  # the clicker of scripts/window-bench.sh: XTest input, DAMAGE reports
 )
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The web page in headless Chromium: builds the site (scripts/web.sh --build)
-# and runs the browser tests of tests/web/ with Node's test runner, driving
-# Debian's Chromium through puppeteer-core (which downloads no browser). The
-# pictures of the desktop window come from build/render/tovanel-render (or
+# The web page in headless Chromium: builds the site (scripts/web.sh --build),
+# checks its Content-Security-Policy (scripts/web-csp-test.sh) and runs the
+# browser tests of tests/web/ with Node's test runner, driving Debian's
+# Chromium through puppeteer-core (which downloads no browser). The pictures
+# of the desktop window come from build/render/tovanel-render (or
 # $BUILD_DIR), which is built when it is missing. Installs Chromium, Node.js
 # and npm from Debian where they are missing; without Chromium the stage is
 # skipped with one line.
@@ -30,6 +31,7 @@ if ! command -v chromium >/dev/null; then
 fi
 
 scripts/web.sh --build
+scripts/web-csp-test.sh "${WEB_SITE_DIR:-build-web}"
 build_dir="${BUILD_DIR:-build}"
 if [ ! -x "$build_dir/render/tovanel-render" ]; then
   cmake -S . -B "$build_dir" >/dev/null

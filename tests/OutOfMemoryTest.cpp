@@ -298,9 +298,11 @@ TEST(OutOfMemory, LogGrowsOnlyWhenItsCheckAllows)
     EXPECT_THROW(log.append(std::string(40, 'c')), std::bad_alloc);
     EXPECT_EQ(log.text(), before);
     EXPECT_EQ(log.lineCount(), 2u);
-    // The doubled storage, then exactly the room the line needs.
+    // The doubled storage, steps of half as much while they exceed the need,
+    // then exactly the room the line needs (91 bytes and 41 more).
+    ASSERT_EQ(log.capacity(), 100u);
     const std::vector<std::size_t> refused(asked.begin() + 1, asked.end());
-    EXPECT_EQ(refused, (std::vector<std::size_t>{2 * log.capacity(), before.size() + 41}));
+    EXPECT_EQ(refused, (std::vector<std::size_t>{200, 150, 132}));
     refuse = false;
     log.append(std::string(40, 'c'));
     EXPECT_EQ(log.text(), before + '\n' + std::string(40, 'c'));

@@ -80,4 +80,100 @@ TEST(SessionScript, NamesTheFirstBadLine)
     }
 }
 
+// A script fed in pieces, cut anywhere (inside a "\r\n" too), gives the
+// events and lines that the whole text gives.
+TEST(SessionScript, FedInPiecesAsWhole)
+{
+    const std::string text = "# c\r\nsize 4 5\r\n\nfocal  0x20\nclick -7\r\n   tangent off\nseparator \xC3\xB7\npaint";
+    const SessionScript whole = SessionScript::parse(text);
+    ASSERT_FALSE(whole.error());
+    ASSERT_EQ(whole.events().size(), 6u);
+    const auto same = [](const ScriptEvent& a, const ScriptEvent& b) {
+        return a.kind == b.kind && a.first == b.first && a.second == b.second && a.text == b.text && a.line == b.line;
+    };
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (std::size_t second = cut; second <= text.size(); second += 3) {
+            SessionScript fed;
+            ASSERT_TRUE(fed.feed(std::string_view(text).substr(0, cut)));
+            ASSERT_TRUE(fed.feed(std::string_view(text).substr(cut, second - cut)));
+            ASSERT_TRUE(fed.feed(std::string_view(text).substr(second)));
+            fed.finish();
+            ASSERT_FALSE(fed.error()) << cut << ' ' << second;
+            ASSERT_EQ(fed.events().size(), whole.events().size()) << cut << ' ' << second;
+            for (std::size_t i = 0; i < fed.events().size(); ++i)
+                EXPECT_TRUE(same(fed.events()[i], whole.events()[i])) << cut << ' ' << second << " event " << i;
+        }
+    }
+}
+
+// A line holds up to 4096 bytes before its "\n" or "\r\n". One longer fails
+// at its number as soon as its 4098th byte comes, before its end.
+TEST(SessionScript, LineLengthIsCapped)
+{
+    const std::string longest = "focal " + std::string(SessionScript::maxLineBytes - 6, '7');
+    const std::string tooLong = "a line longer than 4096 bytes";
+    const struct {
+        std::string text;
+        int line;  // 0: no error
+    } cases[] = {
+        {longest + "\nactivate\n", 0},
+        {longest + "\r\nactivate\n", 0},
+        {longest, 0},
+        {"activate\n" + longest + "7\nactivate\n", 2},
+        {"activate\n\n" + longest + "7", 3},
+        {"activate\n" + longest + "7\r\n", 2},
+        {"#" + std::string(SessionScript::maxLineBytes, '#') + "\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.size() << " bytes, line " << c.line);
+        const SessionScript script = SessionScript::parse(c.text);
+        if (c.line == 0) {
+            EXPECT_FALSE(script.error());
+            EXPECT_EQ(script.events().back().kind, c.text.ends_with("activate\n") ? Kind::Activate : Kind::Focal);
+            continue;
+        }
+        ASSERT_TRUE(script.error());
+        EXPECT_EQ(script.error()->line, c.line);
+        EXPECT_EQ(script.error()->what, tooLong);
+        EXPECT_TRUE(script.events().empty());
+    }
+    SessionScript endless;
+    ASSERT_TRUE(endless.feed("activate\n"));
+    const std::string zeros(SessionScript::maxLineBytes + 1, '\0');
+    ASSERT_TRUE(endless.feed(zeros)) << "4097 bytes may yet end in \"\\r\\n\"";
+    EXPECT_FALSE(endless.feed(std::string(1, '\0')));
+    ASSERT_TRUE(endless.error());
+    EXPECT_EQ(endless.error()->line, 2);
+    EXPECT_EQ(endless.error()->what, tooLong);
+}
+
+// An unknown event is echoed so that a terminal shows it and obeys none of
+// it: control characters, backslashes and bytes that are not UTF-8 escaped,
+// whole characters kept, cut after 80 characters.
+TEST(SessionScript, UnknownEventIsEchoedHarmlessly)
+{
+    const struct {
+        std::string word;
+        std::string echo;
+    } cases[] = {
+        {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+        {std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+        {"\xC2\x9B"
+         "31m\xC2\xA0",
+         "\\xc2\\x9b31m\xC2\xA0"},
+        {"\xFF\xC3\xA9\xC3\xE2\x82\xAC\xED\xA0\x80", "\\xff\xC3\xA9\\xc3\xE2\x82\xAC\\xed\\xa0\\x80"},
+        {"C:\\x1b", "C:\\\\x1b"},
+        {std::string(80, 'z'), std::string(80, 'z')},
+        {std::string(81, 'z'), std::string(80, 'z') + "\xE2\x80\xA6"},
+        {std::string(79, 'z') + "\x1b\x1b", std::string(79, 'z') + "\\x1b\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.echo);
+        const SessionScript script = SessionScript::parse("activate\n" + c.word + " 1\n");
+        ASSERT_TRUE(script.error());
+        EXPECT_EQ(script.error()->line, 2);
+        EXPECT_EQ(script.error()->what, "unknown event \"" + c.echo + "\"");
+    }
+}
+
 }  // namespace

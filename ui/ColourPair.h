@@ -19,6 +19,19 @@ public:
     const QColor& background() const { return back; }
     const QColor& text() const { return fore; }
 
+    // The contrast of the text to the background as the WCAG define it:
+    // (L1 + 0.05) / (L2 + 0.05) of the lighter and the darker colour's
+    // relative luminance, from 1 (no contrast) to 21 (black on white).
+    double contrast() const;
+
+    // The pair with its text moved towards black or white, whichever stands
+    // out more from the background, as little as it takes to reach the ratio
+    // (in steps of 1/255 of the way); a text that already reaches it stays.
+    // Any background has at least 4.58:1 to black or to white, so that ratios
+    // up to that are always reached; above it the text may end at the end
+    // colour short of the ratio.
+    ColourPair raisedTo(double minimum) const;
+
     // Sets the pair in every colour group of the widget's palette: the
     // background on backgroundRole (Window for a label, Base for an edit),
     // the text on textRole. A label also needs autoFillBackground to show it.

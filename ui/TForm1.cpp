@@ -23,6 +23,7 @@
 #include "MemoryHeadroom.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
+#include "ReadableLink.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
 #include "WindowPlacement.h"
@@ -37,9 +38,8 @@ const QColor classicFace(0xF0, 0xF0, 0xF0);
 // The form, its font colour, the button, the check boxes, the radio group,
 // the labels, the spin edit and the log take the desktop's colours. The
 // fixed colours come in pairs: the description is black on pale yellow, its
-// link blue on the same yellow, and the footer link keeps its blue on the
-// classic light face even when the desktop's face is dark (blue on a dark
-// grey face would be unreadable).
+// link blue on the same yellow, and the footer link blue on the classic light
+// face, where blue reads on the desktop's face (ReadableLink).
 const ColourPair descriptionColours(paleYellow, Qt::black);
 const ColourPair descriptionLinkColours(paleYellow, linkBlue);
 const ColourPair footerLinkColours(classicFace, linkBlue);
@@ -171,7 +171,7 @@ void TForm1::createControls(QWidget* clientArea)
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFont(linkFont(true));
     StaticText1->setAutoFillBackground(true);
-    footerLinkColours.applyTo(StaticText1, QPalette::Window, QPalette::WindowText);
+    new ReadableLink(StaticText1, footerLinkColours);
     StaticText1->setCursor(Qt::PointingHandCursor);
     auto* dock = new QVBoxLayout(clientArea);
     dock->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 
+#include "ControlEdgeStyle.h"
 #include "DesktopIdentity.h"
 #include "TForm1.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     // The desktop matches the window to its menu entry and shows the icon.
     QGuiApplication::setDesktopFileName(DesktopIdentity::id());
     QApplication::setWindowIcon(DesktopIdentity::icon());
+    ControlEdgeStyle::install();
     TForm1 Form1;
     Form1.show();
     return application.exec();

@@ -460,8 +460,8 @@ TEST(RenderProgram, OneUnwritableOutputLeavesTheOthersWritten)
     EXPECT_EQ(folder.names(), std::vector<std::string>{"m.txt"});
 }
 
-// An output replaces an existing file as a whole, with the mode a new file
-// gets; a device is written in place.
+// An output replaces an existing file as a whole, keeping its mode; a device
+// is written in place.
 TEST(RenderProgram, ReplacesExistingFilesAndWritesDevices)
 {
     RunFolder folder;

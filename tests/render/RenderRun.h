@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,24 @@ public:
     // outside it, so that names() shows only what the program wrote.
     RenderRun run(const std::vector<std::string>& arguments, const std::string& input = {}) const
     {
+        return start(arguments, input, nullptr);
+    }
+
+    // The same under a limit on the program's address space (as ulimit -v
+    // sets it) and on its processor time, so that a run that hangs ends with
+    // 128 + SIGXCPU.
+    struct Limits {
+        rlim_t addressSpace;
+        rlim_t cpuSeconds;
+    };
+    RenderRun run(const std::vector<std::string>& arguments, const std::string& input, Limits limits) const
+    {
+        return start(arguments, input, &limits);
+    }
+
+private:
+    RenderRun start(const std::vector<std::string>& arguments, const std::string& input, const Limits* limits) const
+    {
         const std::filesystem::path streams = folder.string() + ".streams";
         std::filesystem::create_directory(streams);
         writeWholeFile(streams / "in", input);
@@ -82,7 +101,12 @@ public:
         argv.push_back(nullptr);
         RenderRun result;
         pid_t pid = 0;
-        if (posix_spawn(&pid, TOVANEL_RENDER, &actions, nullptr, argv.data(), environ) == 0) {
+        if (limits) {
+            pid = spawnLimited(argv, streams, *limits);
+        } else if (posix_spawn(&pid, TOVANEL_RENDER, &actions, nullptr, argv.data(), environ) != 0) {
+            pid = 0;
+        }
+        if (pid > 0) {
             int wstatus = 0;
             ::waitpid(pid, &wstatus, 0);
             result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
@@ -94,6 +118,25 @@ public:
         return result;
     }
 
-private:
+    // fork, then only async-signal-safe calls before the exec.
+    pid_t spawnLimited(const std::vector<char*>& argv, const std::filesystem::path& streams, Limits limits) const
+    {
+        const std::string in = (streams / "in").string();
+        const std::string out = (streams / "out").string();
+        const std::string err = (streams / "err").string();
+        const pid_t pid = ::fork();
+        if (pid != 0)
+            return pid;
+        const rlimit space{limits.addressSpace, limits.addressSpace};
+        const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};
+        const bool ready = ::dup2(::open(in.c_str(), O_RDONLY), 0) == 0
+            && ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) == 1
+            && ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) == 2 && ::chdir(folder.c_str()) == 0
+            && ::setrlimit(RLIMIT_AS, &space) == 0 && ::setrlimit(RLIMIT_CPU, &cpu) == 0;
+        if (ready)
+            ::execve(TOVANEL_RENDER, argv.data(), environ);
+        ::_exit(127);
+    }
+
     std::filesystem::path folder;
 };

@@ -1,11 +1,13 @@
 """The program under a limit on its address space (as ulimit -v sets it):
 30,000 fast clicks within 700 MB; clicks past a limit just above what it
 uses at start-up, which are refused with one report while the window goes
-on answering and, once the memory is back, adds rays again; and a paint
-whose log the limit cannot hold, reported once."""
+on answering and, once the memory is back, adds rays again; a paint whose
+log the limit cannot hold, reported once; and clicks up to a limit, as fast
+at the end as at the start."""
 import functools
 import os
 import resource
+import time
 
 import pytest
 
@@ -170,3 +172,27 @@ def test_a_paint_past_the_memory_is_reported_once(launch):
     t.wait_drawn(rays=len(rows), what="a click with the memory back")
     expect_log_of(t, rows, "a click with the memory back")
     t.expect_quiet("the whole log with the memory back")
+
+
+def test_clicks_up_to_the_memory_stay_as_fast_as_the_first(launch):
+    """Clicks with the calculations on under a limit that the log reaches
+    after some 60,000 rays: a log that could not double grew by one ray's
+    lines at a time and copied all of itself each time, so that the clicks
+    before the report took ever longer. No burst of clicks may take much
+    longer than the first."""
+    t = launch()
+    t.expect_quiet("start-up")
+    t.limit_address_space(t.address_space() + HEADROOM + 96 * MB)
+    size, n, first, slowest = 1000, 0, None, 0.0
+    while not t.boxes():
+        assert n < 200, f"{n * size} clicks, {t.address_space() // MB} MB mapped, and no report"
+        start = time.monotonic()
+        burst(t, n, size)
+        took = time.monotonic() - start
+        first = took if first is None else first
+        slowest = max(slowest, took)
+        n += 1
+    t.expect_report(f"{n * size} clicks up to the memory", OUT_OF_MEMORY)
+    t.expect_quiet("the report closed")
+    print(f"{n} bursts of {size} clicks: the first took {first:.2f} s, the slowest {slowest:.2f} s")
+    assert slowest < max(2.0, 4 * first), f"a burst took {slowest:.2f} s, the first {first:.2f} s"

@@ -1,17 +1,27 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPoint>
+#include <QRadioButton>
 #include <QRect>
 #include <QRgb>
+#include <QString>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
-// Readability of text as the WCAG define it: the ratio of the relative
-// luminances of two colours, each raised by 0.05, from 1 (no contrast) to 21
-// (black on white).
+// Readability of text and of the parts of controls as the WCAG define it:
+// the ratio of the relative luminances of two colours, each raised by 0.05,
+// from 1 (no contrast) to 21 (black on white); measured on a window's image
+// where the style draws a control's parts.
 namespace contrast {
 
 inline double relativeLuminance(const QColor& colour)
@@ -69,6 +79,102 @@ inline Measure measureText(const QImage& image, const QRect& region, int strokes
         }
     }
     return measure;
+}
+
+// A row or column of pixels that runs from a pixel of the background across
+// a control's edge: the background is the first pixel's colour, the edge
+// the colour of greatest contrast to it along the rest.
+struct Crossing {
+    QPoint from;
+    QPoint to;
+};
+
+inline Measure measureCrossing(const QImage& image, const Crossing& crossing)
+{
+    Measure measure;
+    if (!image.rect().contains(crossing.from) || !image.rect().contains(crossing.to))
+        return measure;
+    measure.background = image.pixelColor(crossing.from);
+    measure.text = measure.background;
+    const QPoint delta = crossing.to - crossing.from;
+    const int steps = std::max(std::abs(delta.x()), std::abs(delta.y()));
+    const QPoint step(delta.x() > 0 ? 1 : delta.x() < 0 ? -1 : 0, delta.y() > 0 ? 1 : delta.y() < 0 ? -1 : 0);
+    for (int i = 1; i <= steps; ++i) {
+        const QColor colour = image.pixelColor(crossing.from + i * step);
+        const double value = ratio(colour, measure.background);
+        if (value > measure.ratio) {
+            measure.text = colour;
+            measure.ratio = value;
+        }
+    }
+    return measure;
+}
+
+// The crossings into a rectangle at the middles of its four sides, from
+// `gap` pixels outside to `depth` pixels inside.
+inline std::vector<Crossing> sideCrossings(const QRect& rect, int gap = 3, int depth = 2)
+{
+    const QPoint centre = rect.center();
+    return {
+        {QPoint(rect.left() - gap, centre.y()), QPoint(rect.left() + depth, centre.y())},
+        {QPoint(rect.right() + gap, centre.y()), QPoint(rect.right() - depth, centre.y())},
+        {QPoint(centre.x(), rect.top() - gap), QPoint(centre.x(), rect.top() + depth)},
+        {QPoint(centre.x(), rect.bottom() + gap), QPoint(centre.x(), rect.bottom() - depth)},
+    };
+}
+
+// The weakest of the crossings: an edge is seen only where all of it is.
+inline Measure measureEdge(const QImage& image, const std::vector<Crossing>& crossings)
+{
+    Measure weakest;
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+        const Measure measure = measureCrossing(image, crossings[i]);
+        if (i == 0 || measure.ratio < weakest.ratio)
+            weakest = measure;
+    }
+    return weakest;
+}
+
+inline QString describe(const Measure& measure)
+{
+    return QStringLiteral("%1 on %2, %3:1")
+        .arg(measure.text.name(), measure.background.name())
+        .arg(measure.ratio, 0, 'f', 2);
+}
+
+// A point and a rectangle of a control in the pixels of its window's image
+// at the image's device pixel ratio.
+inline QPoint pixelOf(const QWidget* window, const QWidget* control, QPoint point, qreal ratio)
+{
+    const QPoint inWindow = control->mapTo(window, point);
+    return QPoint(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio));
+}
+
+inline QRect pixelsOf(const QWidget* window, const QWidget* control, const QRect& rect, qreal ratio)
+{
+    return QRect(pixelOf(window, control, rect.topLeft(), ratio), rect.size() * ratio);
+}
+
+// Where the style puts a check box's or radio button's indicator, and a
+// spin box's arrow buttons, in the control's coordinates.
+inline QRect indicatorRect(QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                           &option, button);
+}
+
+inline QRect spinButtonRect(QAbstractSpinBox* spin, QStyle::SubControl button)
+{
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.frame = spin->hasFrame();
+    option.buttonSymbols = spin->buttonSymbols();
+    option.subControls =
+        QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, button, spin);
 }
 
 }  // namespace contrast

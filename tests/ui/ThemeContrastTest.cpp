@@ -7,17 +7,22 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <tuple>
+#include <vector>
 
+#include "ColourPair.h"
 #include "Contrast.h"
+#include "ControlEdgeStyle.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
 #include "TForm1.h"
 
-// The window's text under the desktop's light and dark palettes, measured on
-// the rendered pixels: every control's text must stand out from its own
-// background by at least 4.5:1.
+// The window under the desktop's light and dark palettes, measured on the
+// rendered pixels: every control's text must stand out from its own
+// background by at least 4.5:1, the edges of the controls and the marks of
+// their states by at least 3:1.
 namespace {
 
 // The palette that Qt's GTK 3 theme gives for Adwaita:dark.
@@ -33,6 +38,7 @@ QPalette darkPalette()
     palette.setColor(QPalette::HighlightedText, text);
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::PlaceholderText, QColor(0x82, 0x82, 0x82));
+    palette.setColor(QPalette::Link, QColor(0x30, 0x8C, 0xC6));
     return palette;
 }
 
@@ -70,6 +76,52 @@ QRect textArea(const TForm1& form, QWidget* control)
     return QRect(control->mapTo(&form, area.topLeft()), area.size());
 }
 
+// A control by its object name, or a radio group's item by its text.
+QWidget* findControl(TForm1& form, const QString& name)
+{
+    if (auto* widget = form.findChild<QWidget*>(name))
+        return widget;
+    for (int i = 0; i < form.ShowLinesGrp->count(); ++i)
+        if (form.ShowLinesGrp->button(i)->text() == name)
+            return form.ShowLinesGrp->button(i);
+    return nullptr;
+}
+
+// The window shown under the palette, set before or while it is shown.
+bool showThemed(TForm1& form, const QPalette& palette, bool changedWhileShown)
+{
+    if (!changedWhileShown)
+        QApplication::setPalette(palette);
+    form.setErrorReporter([](const QString&, const QString&) {});
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    if (changedWhileShown) {
+        // The change reaches the widgets through posted events.
+        QApplication::setPalette(palette);
+        return QTest::qWaitFor(
+            [&] { return form.palette().color(QPalette::Window) == palette.color(QPalette::Window); }, 1000);
+    }
+    return true;
+}
+
+// Into the radio group's frame: at the left, right and bottom edges beside
+// the second item, and down the column between the title's end and the
+// right edge, from the face above the frame to the second item.
+std::vector<contrast::Crossing> groupCrossings(const TForm1& form, const RadioGroup* group, qreal ratio)
+{
+    const QRect r = group->rect();
+    const int second = group->button(1)->geometry().top();
+    const int middle = (second + r.bottom()) / 2;
+    const auto at = [&](int x, int y) { return contrast::pixelOf(&form, group, QPoint(x, y), ratio); };
+    return {
+        {at(r.left() - 3, middle), at(r.left() + 2, middle)},
+        {at(r.right() + 3, middle), at(r.right() - 2, middle)},
+        {at(r.center().x(), r.bottom() + 3), at(r.center().x(), r.bottom() - 2)},
+        {at(r.right() - 16, r.top()), at(r.right() - 16, second)},
+    };
+}
+
 }  // namespace
 
 class ThemeContrastTest : public QObject {
@@ -80,12 +132,26 @@ private Q_SLOTS:
     void cleanup();
     void textStandsOut_data();
     void textStandsOut();
+    void controlEdgesStandOut_data();
+    void controlEdgesStandOut();
+    void footerLinkColour_data();
+    void footerLinkColour();
+    void contrastAsTheWcagDefineIt_data();
+    void contrastAsTheWcagDefineIt();
+    void raisedContrast_data();
+    void raisedContrast();
 
 private:
     QPalette original;
 };
 
-void ThemeContrastTest::initTestCase() { original = QApplication::palette(); }
+// The window's own style, as the program installs it.
+void ThemeContrastTest::initTestCase()
+{
+    ControlEdgeStyle::install();
+    QVERIFY(qobject_cast<ControlEdgeStyle*>(QApplication::style()));
+    original = QApplication::palette();
+}
 
 void ThemeContrastTest::cleanup() { QApplication::setPalette(original); }
 
@@ -106,6 +172,8 @@ void ThemeContrastTest::textStandsOut_data()
         const char* control;
         int role;
         QColor fixed;
+        // The one theme of the row, or both.
+        const char* theme = nullptr;
     };
     const QList<Row> rows = {
         {"Label1", QPalette::Window, none},
@@ -120,13 +188,16 @@ void ThemeContrastTest::textStandsOut_data()
         {"Memo1", QPalette::Base, none},
         {"Memo2", -1, paleYellow},
         {"StaticText2", -1, paleYellow},
-        {"StaticText1", -1, classicFace},
+        // The footer's blue reads on the light face, not on the dark one.
+        {"StaticText1", -1, classicFace, "light"},
+        {"StaticText1", QPalette::Window, none, "dark"},
     };
     for (const char* theme : {"light", "dark"})
         for (const bool changed : {false, true})
             for (const Row& row : rows)
-                QTest::addRow("%s%s, %s", theme, changed ? " while shown" : "", row.control)
-                    << theme << changed << row.control << row.role << row.fixed;
+                if (!row.theme || qstrcmp(row.theme, theme) == 0)
+                    QTest::addRow("%s%s, %s", theme, changed ? " while shown" : "", row.control)
+                        << theme << changed << row.control << row.role << row.fixed;
 }
 
 void ThemeContrastTest::textStandsOut()
@@ -138,22 +209,9 @@ void ThemeContrastTest::textStandsOut()
     QFETCH(QColor, fixedBackground);
 
     const QPalette palette = themePalette(theme);
-    if (!changedWhileShown)
-        QApplication::setPalette(palette);
     TForm1 form;
-    form.setErrorReporter([](const QString&, const QString&) {});
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (changedWhileShown) {
-        // The change reaches the widgets through posted events.
-        QApplication::setPalette(palette);
-        QTRY_COMPARE_WITH_TIMEOUT(form.palette().color(QPalette::Window), palette.color(QPalette::Window), 1000);
-    }
-
-    QWidget* widget = form.findChild<QWidget*>(control);
-    for (int i = 0; !widget && i < form.ShowLinesGrp->count(); ++i)
-        if (form.ShowLinesGrp->button(i)->text() == control)
-            widget = form.ShowLinesGrp->button(i);
+    QVERIFY(showThemed(form, palette, changedWhileShown));
+    QWidget* widget = findControl(form, control);
     QVERIFY(widget);
 
     const QImage window = form.grab().toImage();
@@ -174,6 +232,243 @@ void ThemeContrastTest::textStandsOut()
              qPrintable(QStringLiteral("text %1 on %2 has a contrast of %3:1")
                             .arg(measure.text.name(), measure.background.name())
                             .arg(measure.ratio, 0, 'f', 2)));
+}
+
+// What must be seen of a control: its edge against the face around it and,
+// for a check box or radio button, the mark of its state against the box.
+void ThemeContrastTest::controlEdgesStandOut_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("changedWhileShown");
+    QTest::addColumn<QString>("control");
+    // An indicator's state (on, off), the edge of a frame ("edge") or the
+    // spin edit's arrows.
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("focused");
+
+    struct Row {
+        const char* control;
+        const char* part;
+        bool focused;
+    };
+    const QList<Row> rows = {
+        // Check boxes and radio buttons, on and off, and with the focus.
+        {"TangentBox", "on", false},
+        {"TangentBox", "off", false},
+        {"TangentBox", "on", true},
+        {"Verbose", "on", false},
+        {"Verbose", "off", false},
+        {"Incoming Ray", "on", false},
+        {"Incoming Ray", "off", false},
+        {"Incoming Ray", "on", true},
+        {"Ray + Reflected", "on", false},
+        {"Ray + Reflected", "off", false},
+        // The borders, plain and with the focus, and the arrows.
+        {"CreateBtn", "edge", false},
+        {"CreateBtn", "edge", true},
+        {"SpinEdit1", "edge", false},
+        {"SpinEdit1", "edge", true},
+        {"SpinEdit1", "arrows", false},
+        {"Memo1", "edge", false},
+        {"Memo2", "edge", false},
+        {"ShowLinesGrp", "edge", false},
+    };
+    for (const char* theme : {"light", "dark"})
+        for (const bool changed : {false, true})
+            for (const Row& row : rows)
+                QTest::addRow("%s%s, %s %s%s", theme, changed ? " while shown" : "", row.control, row.part,
+                              row.focused ? ", keyboard focus" : "")
+                    << theme << changed << row.control << row.part << row.focused;
+}
+
+void ThemeContrastTest::controlEdgesStandOut()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, changedWhileShown);
+    QFETCH(QString, control);
+    QFETCH(QString, part);
+    QFETCH(bool, focused);
+
+    TForm1 form;
+    QVERIFY(showThemed(form, themePalette(theme), changedWhileShown));
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget* widget = findControl(form, control);
+    QVERIFY(widget);
+
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    const bool indicator = part == QStringLiteral("on") || part == QStringLiteral("off");
+    if (indicator) {
+        QVERIFY(button);
+        const bool on = part == QStringLiteral("on");
+        if (auto* radio = qobject_cast<QRadioButton*>(button); radio && !on)
+            form.ShowLinesGrp->setItemIndex(radio == form.ShowLinesGrp->button(0) ? 1 : 0);
+        else
+            button->setChecked(on);
+        QCOMPARE(button->isChecked(), on);
+    }
+    // The focus as the keyboard gives it (a mnemonic), which shows the focus
+    // edge; otherwise no control has the focus.
+    if (focused) {
+        widget->setFocus(Qt::ShortcutFocusReason);
+        QTRY_VERIFY(widget->hasFocus());
+    } else if (QWidget* focus = QApplication::focusWidget()) {
+        focus->clearFocus();
+    }
+
+    const QImage window = form.grab().toImage();
+    const qreal ratio = window.devicePixelRatio();
+    const int gap = qRound(3 * ratio);
+    const int depth = qRound(2 * ratio);
+    std::vector<contrast::Crossing> crossings;
+    if (indicator) {
+        // The pixels beside the box are the face; further to the right a
+        // focus frame may lie round the label.
+        const QRect box = contrast::pixelsOf(&form, widget, contrast::indicatorRect(button), ratio);
+        crossings = contrast::sideCrossings(box, qRound(ratio), depth);
+        // Inside the edge, within the circle of a radio button: the box's
+        // fill, and the mark when it is on.
+        const int inset = qobject_cast<QRadioButton*>(button) ? box.width() * 3 / 10 : depth;
+        const contrast::Measure mark = contrast::measureText(window, box.adjusted(inset, inset, -inset, -inset), 4);
+        qInfo("%s mark %s", qPrintable(part), qPrintable(contrast::describe(mark)));
+        if (part == QStringLiteral("on"))
+            QVERIFY2(mark.ratio >= 3, qPrintable(QStringLiteral("the mark is ") + contrast::describe(mark)));
+        else
+            QVERIFY2(mark.ratio < 1.5, qPrintable(QStringLiteral("an empty box shows ") + contrast::describe(mark)));
+    } else if (part == QStringLiteral("arrows")) {
+        auto* spin = qobject_cast<SpinEdit*>(widget);
+        QVERIFY(spin);
+        for (const QStyle::SubControl arrow : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            // The button's face and arrow, inside the edges around it.
+            const QRect face =
+                contrast::pixelsOf(&form, spin, contrast::spinButtonRect(spin, arrow).adjusted(1, 1, -1, -1), ratio);
+            const contrast::Measure measure = contrast::measureText(window, face, 4);
+            qInfo("arrow %s", qPrintable(contrast::describe(measure)));
+            QVERIFY2(measure.ratio >= 3, qPrintable(QStringLiteral("an arrow is ") + contrast::describe(measure)));
+        }
+        return;
+    } else if (auto* group = qobject_cast<RadioGroup*>(widget)) {
+        crossings = groupCrossings(form, group, ratio);
+    } else {
+        crossings = contrast::sideCrossings(contrast::pixelsOf(&form, widget, widget->rect(), ratio), gap, depth);
+    }
+    const contrast::Measure edge = contrast::measureEdge(window, crossings);
+    qInfo("edge %s", qPrintable(contrast::describe(edge)));
+    // The face around the control is the desktop's.
+    QCOMPARE(edge.background, form.palette().color(QPalette::Window));
+    QVERIFY2(edge.ratio >= 3, qPrintable(QStringLiteral("the edge is ") + contrast::describe(edge)));
+}
+
+// The footer keeps its blue where blue reads on the desktop's face, and
+// otherwise takes the face and the desktop's link colour, raised no further
+// than 4.5:1 needs.
+void ThemeContrastTest::footerLinkColour_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+
+    const QColor blue(0x00, 0x00, 0xFF);
+    QTest::newRow("light") << themePalette(QStringLiteral("light")) << QColor(0xF0, 0xF0, 0xF0) << blue;
+    QPalette readableLink = darkPalette();
+    readableLink.setColor(QPalette::Link, QColor(0x66, 0xB3, 0xFF));
+    QTest::newRow("dark, a link colour of 5.8:1")
+        << readableLink << QColor(0x32, 0x32, 0x32) << QColor(0x66, 0xB3, 0xFF);
+    // Adwaita's dark link colour, 3.5:1 on its face: raised (no text given).
+    QTest::newRow("dark, a link colour of 3.5:1") << darkPalette() << QColor(0x32, 0x32, 0x32) << QColor();
+}
+
+void ThemeContrastTest::footerLinkColour()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+
+    for (const bool changedWhileShown : {false, true}) {
+        QApplication::setPalette(original);
+        TForm1 form;
+        QVERIFY(showThemed(form, palette, changedWhileShown));
+        const QPalette& shown = form.StaticText1->palette();
+        QCOMPARE(shown.color(QPalette::Window), background);
+        QVERIFY(form.StaticText1->autoFillBackground());
+        const QColor link = shown.color(QPalette::WindowText);
+        if (text.isValid()) {
+            QCOMPARE(link, text);
+            continue;
+        }
+        const QColor desktopLink = palette.color(QPalette::Link);
+        const double value = contrast::ratio(link, background);
+        qInfo("footer link %s on %s, %.2f:1", qPrintable(link.name()), qPrintable(background.name()), value);
+        QVERIFY(value >= 4.5 && value < 4.6);
+        // Towards white from the link colour, keeping its hue.
+        QVERIFY(link.lightness() > desktopLink.lightness());
+        QVERIFY(qAbs(link.hslHue() - desktopLink.hslHue()) <= 4);
+    }
+}
+
+void ThemeContrastTest::contrastAsTheWcagDefineIt_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("a colour on itself") << QColor(0x30, 0x8C, 0xC6) << QColor(0x30, 0x8C, 0xC6) << 1.0;
+    // The lightest grey that keeps 4.5:1 on white, and the next one.
+    QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("#777777 on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    QTest::newRow("blue on white") << QColor(Qt::blue) << QColor(Qt::white) << 8.59;
+    QTest::newRow("#242424 on #323232") << QColor(0x24, 0x24, 0x24) << QColor(0x32, 0x32, 0x32) << 1.21;
+}
+
+void ThemeContrastTest::contrastAsTheWcagDefineIt()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, expected);
+    QVERIFY(qAbs(ColourPair(b, a).contrast() - expected) < 0.005);
+}
+
+void ThemeContrastTest::raisedContrast_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<double>("minimum");
+    // The colour the text must end at, or none where the ratio is checked.
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("reaches it already") << QColor(0xEF, 0xEF, 0xEF) << QColor(0x60, 0x60, 0x60) << 3.0
+                                        << QColor(0x60, 0x60, 0x60);
+    QTest::newRow("darker on a light face") << QColor(0xEF, 0xEF, 0xEF) << QColor(0xAA, 0xAA, 0xAA) << 3.0 << QColor();
+    QTest::newRow("across a dark face") << QColor(0x32, 0x32, 0x32) << QColor(0x24, 0x24, 0x24) << 3.0 << QColor();
+    QTest::newRow("lighter on a dark face") << QColor(0x32, 0x32, 0x32) << QColor(0x30, 0x8C, 0xC6) << 4.5 << QColor();
+    QTest::newRow("the text on pale yellow") << QColor(0xFF, 0xFF, 0xDD) << QColor(0xC0, 0xC0, 0x80) << 4.5 << QColor();
+    // Grey #777777 has 4.68:1 to black and 4.49:1 to white: 7:1 is beyond.
+    QTest::newRow("out of reach") << QColor(0x77, 0x77, 0x77) << QColor(0x80, 0x80, 0x80) << 7.0 << QColor(Qt::black);
+}
+
+void ThemeContrastTest::raisedContrast()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QFETCH(double, minimum);
+    QFETCH(QColor, expected);
+
+    const ColourPair raised = ColourPair(background, text).raisedTo(minimum);
+    QCOMPARE(raised.background(), background);
+    if (expected.isValid()) {
+        QCOMPARE(raised.text(), expected);
+        return;
+    }
+    const double value = contrast::ratio(raised.text(), background);
+    QVERIFY2(value >= minimum && value < minimum + 0.1,
+             qPrintable(QStringLiteral("%1 on %2 at %3:1").arg(raised.text().name(), background.name()).arg(value)));
+    // Moved straight towards black or white: the channels keep their order.
+    const auto order = [](const QColor& c) {
+        return std::make_tuple(c.red() < c.green(), c.green() < c.blue(), c.red() < c.blue());
+    };
+    QVERIFY(order(raised.text()) == order(text));
 }
 
 QTEST_MAIN(ThemeContrastTest)
