@@ -57,6 +57,30 @@ class Session {
     return this.decoder.decode(HEAPU8.subarray(start + byteOffset, start + Module._tovanel_log_size()));
   }
 
+  // The log's lines as the core indexes them (web/LogLines.h). updateLogLines()
+  // brings the index up to the log: 0 when it was already, 1 when lines were
+  // added at the end, 2 when the log was rebuilt. The arrays are views of the
+  // core's memory, valid until the next update.
+  setLogAdvances(advances, limit) {
+    HEAPU16.set(advances, Module._tovanel_log_advances() >> 1);
+    Module._tovanel_log_set_width_limit(limit);
+  }
+  updateLogLines() { return Module._tovanel_log_update_lines(); }
+  logLineCount() { return Module._tovanel_log_line_count(); }
+  // lineCount + 1 byte offsets: line i is the text from the i-th up to the
+  // byte before the next.
+  logLineStarts() {
+    return new Uint32Array(HEAPU8.buffer, Module._tovanel_log_line_starts(), Module._tovanel_log_line_count() + 1);
+  }
+  logWideLines() {
+    return new Uint32Array(HEAPU8.buffer, Module._tovanel_log_wide_lines(), Module._tovanel_log_wide_count());
+  }
+  // The log's text from byte `from` up to byte `to`.
+  logText(from, to) {
+    const start = Module._tovanel_log_text();
+    return this.decoder.decode(HEAPU8.subarray(start + from, start + to));
+  }
+
   // The focal length and the number of rays of the last paint.
   drawnFocalLength() { return Module._tovanel_drawn_focal_length(); }
   rayCount() { return Module._tovanel_ray_count(); }
