@@ -12,10 +12,10 @@ class LogEditor {
     this.chunks = [];
   }
 
-  // The text in full chunks; rows(i) gives the rows of line i unless it is
-  // one of the lines from `first` to `last`, which are laid out for real
-  // with the chunks around them.
-  fill(text, rows, first, last) {
+  // The text in full chunks; rowsBetween(start, end) gives the rows of lines
+  // start to end - 1 of a chunk away from the lines `first` to `last`, which
+  // are laid out for real with the chunks around them.
+  fill(text, rowsBetween, first, last) {
     const lines = text.split("\n");
     this.chunks = [];
     const blocks = [];
@@ -28,10 +28,7 @@ class LogEditor {
         block.append(document.createElement("br"));
       const open = end > first - LogEditor.chunkLines && start <= last + LogEditor.chunkLines;
       if (!open) {
-        let height = 0;
-        for (let i = start; i < end; ++i)
-          height += rows(i);
-        block.style.containIntrinsicBlockSize = `auto ${height * this.lineHeight}px`;
+        block.style.containIntrinsicBlockSize = `auto ${rowsBetween(start, end) * this.lineHeight}px`;
         block.className = "closed";
       }
       this.chunks.push({ block, node, start });

@@ -364,13 +364,14 @@ class LogView {
   // The range an edit replaces: the one the browser names, else the
   // selection, reaching one character back or on for a deletion.
   targetRange(event) {
-    const [target] = event.getTargetRanges();
+    const target = event.getTargetRanges()[0];
     if (target && this.element.contains(target.startContainer) && this.element.contains(target.endContainer))
       return [this.positionOf(target.startContainer, target.startOffset), this.positionOf(target.endContainer, target.endOffset)];
     const range = this.selectedRange();
     if (!range || !event.inputType.startsWith("delete") || range[0].line !== range[1].line || range[0].column !== range[1].column)
       return range;
-    const [{ line, column }] = range;
+    const line = range[0].line;
+    const column = range[0].column;
     if (event.inputType.includes("Backward"))
       return [column > 0 ? { line, column: column - 1 } : line > 0 ? { line: line - 1, column: this.lineText(line - 1).length } : range[0], range[1]];
     const length = this.lineText(line).length;
