@@ -133,12 +133,24 @@ try {
     const browser = await launchBrowser();
     const page = await openWindow(browser, site.url);
     const cdp = await page.createCDPSession();
+    // At each count the log is also rebuilt (the tangent option off and on)
+    // and scrolled to its top and back, as a reader does.
+    const settle = async () => {
+      for (let i = 0; i < 2; ++i) {
+        await page.click("#TangentBox input");
+        await afterFrame(page);
+      }
+      await page.$eval("#Memo1", (memo) => { memo.scrollTop = 0; });
+      await afterFrame(page);
+      await page.$eval("#Memo1", (memo) => { memo.scrollTop = memo.scrollHeight; });
+      await afterFrame(page);
+      await collectGarbage(page, cdp);
+      return rendererKilobytes(browser);
+    };
     await addRays(page, 1000);
-    await collectGarbage(page, cdp);
-    const atThousand = rendererKilobytes(browser);
+    const atThousand = await settle();
     await addRays(page, 24000);
-    await collectGarbage(page, cdp);
-    const atMany = rendererKilobytes(browser);
+    const atMany = await settle();
     const perRay = (atMany - atThousand) * 1024 / 24000;
     console.log(`renderer resident size: ${(atThousand / 1024).toFixed(1)} MB at 1000 rays, ${(atMany / 1024).toFixed(1)} MB at 25000: `
       + `${(perRay / 1024).toFixed(2)} KB a ray (target <= 3)`);
