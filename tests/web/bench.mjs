@@ -5,7 +5,8 @@
 //   re-tick: the same for ticking "Show calculations" on again at 3,000
 //            rays, after unticking it (the log comes back whole);
 //   memory:  the renderer process's resident size at 1,000 and 25,000 rays
-//            after a garbage collection, and its growth per ray.
+//            after a garbage collection, and its growth per ray; again with
+//            the accessibility tree built, as a screen reader has it.
 // The main thread's time is Chromium's TaskDuration for the page: every
 // task the event and its frame took, the page's script, style, layout and
 // paint. The rays before the measured clicks are clicked in with events sent
@@ -130,31 +131,37 @@ try {
       + `click at 10000 / click at 300 = ${(clickTimes[10000] / clickTimes[300]).toFixed(2)} (target <= 1.5)`);
   }
   if (what === "memory" || what === "all") {
-    const browser = await launchBrowser();
-    const page = await openWindow(browser, site.url);
-    const cdp = await page.createCDPSession();
-    // At each count the log is also rebuilt (the tangent option off and on)
-    // and scrolled to its top and back, as a reader does.
-    const settle = async () => {
-      for (let i = 0; i < 2; ++i) {
-        await page.click("#TangentBox input");
+    for (const accessible of [false, true]) {
+      const browser = await launchBrowser();
+      const page = await openWindow(browser, site.url);
+      const cdp = await page.createCDPSession();
+      if (accessible)
+        await cdp.send("Accessibility.enable");
+      // At each count the log is also rebuilt (the tangent option off and
+      // on) and scrolled to its top and back, as a reader does.
+      const settle = async () => {
+        for (let i = 0; i < 2; ++i) {
+          await page.click("#TangentBox input");
+          await afterFrame(page);
+        }
+        await page.$eval("#Memo1", (memo) => { memo.scrollTop = 0; });
         await afterFrame(page);
-      }
-      await page.$eval("#Memo1", (memo) => { memo.scrollTop = 0; });
-      await afterFrame(page);
-      await page.$eval("#Memo1", (memo) => { memo.scrollTop = memo.scrollHeight; });
-      await afterFrame(page);
-      await collectGarbage(page, cdp);
-      return rendererKilobytes(browser);
-    };
-    await addRays(page, 1000);
-    const atThousand = await settle();
-    await addRays(page, 24000);
-    const atMany = await settle();
-    const perRay = (atMany - atThousand) * 1024 / 24000;
-    console.log(`renderer resident size: ${(atThousand / 1024).toFixed(1)} MB at 1000 rays, ${(atMany / 1024).toFixed(1)} MB at 25000: `
-      + `${(perRay / 1024).toFixed(2)} KB a ray (target <= 3)`);
-    await browser.close();
+        await page.$eval("#Memo1", (memo) => { memo.scrollTop = memo.scrollHeight; });
+        await afterFrame(page);
+        if (accessible)
+          await cdp.send("Accessibility.getFullAXTree");
+        await collectGarbage(page, cdp);
+        return rendererKilobytes(browser);
+      };
+      await addRays(page, 1000);
+      const atThousand = await settle();
+      await addRays(page, 24000);
+      const atMany = await settle();
+      const perRay = (atMany - atThousand) * 1024 / 24000;
+      console.log(`renderer resident size${accessible ? " with the accessibility tree" : ""}: ${(atThousand / 1024).toFixed(1)} MB at 1000 rays, `
+        + `${(atMany / 1024).toFixed(1)} MB at 25000: ${(perRay / 1024).toFixed(2)} KB a ray (target <= 3)`);
+      await browser.close();
+    }
   }
 } finally {
   site.server.close();

@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { logViewDifferences } from "./lib/log-check.mjs";
 import { asLogFile, desktopLog } from "./lib/reference.mjs";
 import { clickRow, logText, openWindow, pasteText, releaseFrames } from "./lib/window.mjs";
 
@@ -84,6 +85,38 @@ describe("keys after typing into the log", { skip: !chromiumAvailable() && "no C
       await page.close();
     });
   }
+
+  // Found by the monkey: the text went into the lines on the page behind
+  // the view's back, and stayed there past the next click.
+  test("input while a button has the focus and the selection is in the log: a character no key makes goes into the log, until the next click", async () => {
+    // What the input is, and whether it goes into the log: a key press goes
+    // to the button.
+    const inputs = [
+      ["a letter", (page) => page.keyboard.type("q"), false],
+      ["a character no key makes", (page) => page.keyboard.type("\u6f22"), true],
+      ["a paste", (page) => pasteText(page, "pasted"), false],
+    ];
+    for (const [name, input, typed] of inputs) {
+      const page = await openWindow(browser, site.url, { holdFrames: true });
+      await releaseFrames(page);
+      for (const row of rows)
+        await clickRow(page, row);
+      await releaseFrames(page);
+      const script = "activate\npaint\n" + rows.map((row) => `click ${row}\n`).join("") + "paint\n";
+      const log = desktopLog(script).slice(0, -1);
+      await page.mouse.click(700, 400);
+      await page.$eval("#CreateBtn", (button) => button.focus());
+      await input(page);
+      assert.equal(await logText(page) !== log, typed, `${name}: the log holds it`);
+      assert.deepEqual(page.errors, [], name);
+      await clickRow(page, 222);
+      await releaseFrames(page);
+      const next = await logText(page);
+      assert.equal(asLogFile(next), desktopLog(script + "click 222\npaint\n"), `${name}: the next click`);
+      assert.deepEqual(await logViewDifferences(page, next), [], `${name}: what the box shows`);
+      await page.close();
+    }
+  });
 
   test("text pasted into the log, then Ctrl+A and Ctrl+C: the whole text with the paste is copied", async () => {
     const page = await openWindow(browser, site.url, { holdFrames: true });

@@ -46,6 +46,20 @@ async function toFront(browser, page) {
   await page.bringToFront();
 }
 
+const delay = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A link may open a tab at any time, and a page in the background gets no
+// frames and holds its input: an event not done in 2 s is given the page
+// back in front, and then 15 s.
+async function acted(browser, page, cdp, event) {
+  const done = act(page, cdp, event).then(() => true);
+  if (await Promise.race([done, delay(2000)]))
+    return;
+  await toFront(browser, page);
+  if (!await Promise.race([done, delay(15000)]))
+    throw new Error(`the page took no input for 17 s: ${JSON.stringify(event)}`);
+}
+
 async function settle(browser, page, cdp) {
   await toFront(browser, page);
   for (const key of ["Control", "Shift", "Alt", "Meta"])
@@ -80,8 +94,7 @@ describe("the page under random input", { skip: !chromiumAvailable() && "no Chro
         const events = Array.from({ length: eventsPerBurst }, () => randomEvent(random));
         const where = `seed ${seed}, burst ${burst}`;
         for (const event of events) {
-          await act(page, cdp, event);
-          // A link opened a tab: the page in the background gets no frames.
+          await acted(browser, page, cdp, event);
           if (opened) {
             opened = false;
             await toFront(browser, page);

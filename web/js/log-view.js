@@ -46,7 +46,18 @@ class LogView {
         this.render();
     });
     element.addEventListener("keydown", (event) => this.keyDown(event));
-    element.addEventListener("beforeinput", (event) => this.beforeInput(event));
+    // An edit goes where the selection is, and the selection may be in the
+    // log while another control has the focus, which the edit's events are
+    // then sent to.
+    document.addEventListener("beforeinput", (event) => {
+      const selection = document.getSelection();
+      if (this.element.contains(event.target) || (selection.rangeCount > 0 && this.element.contains(selection.anchorNode)))
+        this.beforeInput(event);
+    }, true);
+    element.addEventListener("input", () => {
+      if (!this.editor)
+        this.adoptEdit();
+    });
     element.addEventListener("compositionstart", () => {
       const range = this.editor ? null : this.selectedRange();
       if (range)
@@ -397,6 +408,51 @@ class LogView {
     this.editor.fill(before + inserted + after, rowsBetween, from.line, lastEdited);
     this.element.scrollTop = scrollTop;
     this.editor.caretAt(before.length + inserted.length);
+  }
+
+  // An edit the browser made in the lines on the page without asking first
+  // (a composition's text, say): the editor takes the whole text as the box
+  // now shows it, the spacers standing for their lines, the caret where the
+  // edit left it.
+  adoptEdit() {
+    const starts = this.log.logLineStarts();
+    const selection = document.getSelection();
+    const pieces = [];
+    let caret = -1;
+    let length = 0;
+    const nodes = [...this.element.childNodes];
+    nodes.forEach((node, i) => {
+      let piece;
+      if (this.lineOf.has(node)) {
+        piece = node.textContent;
+      } else if (this.firstOf.has(node)) {
+        const next = nodes.slice(i + 1).find((later) => this.lineOf.has(later));
+        const end = next ? this.lineOf.get(next) : this.count;
+        const first = this.firstOf.get(node);
+        if (first >= end)
+          return;
+        piece = this.log.logText(starts[first], starts[end] - 1);
+      } else {
+        piece = node.textContent;
+      }
+      if (caret < 0 && selection.rangeCount > 0 && node.contains(selection.focusNode)) {
+        const range = document.createRange();
+        range.setStart(node, 0);
+        range.setEnd(selection.focusNode, selection.focusOffset);
+        caret = length + (pieces.length > 0 ? 1 : 0) + range.toString().length;
+      }
+      length += (pieces.length > 0 ? 1 : 0) + piece.length;
+      pieces.push(piece);
+    });
+    const scrollTop = this.element.scrollTop;
+    const text = pieces.join("\n");
+    this.dropLines();
+    this.editor = new LogEditor(this.element, this.lineHeight);
+    const at = caret < 0 ? text.length : caret;
+    const line = (text.slice(0, at).match(/\n/g) || []).length;
+    this.editor.fill(text, (first, last) => this.rows.rowsBefore(last) - this.rows.rowsBefore(first), line, line);
+    this.element.scrollTop = scrollTop;
+    this.editor.caretAt(at);
   }
 
   stopEditing() {
