@@ -14,7 +14,8 @@
 // end, Ctrl+Home and Ctrl+End go to the log's ends, and a copy, cut or drag
 // takes the log's text between the selection's ends. The first edit turns
 // the box into a LogEditor (log-editor.js) that holds the whole text with
-// the edit made, until the next change of the log replaces it.
+// the edit made (log-edits.js), until the next change of the log replaces
+// it.
 class LogView {
   constructor(element, log) {
     this.element = element;
@@ -26,6 +27,7 @@ class LogView {
     this.bytes = -1;
     this.count = 1;
     this.editor = null;
+    this.edits = new LogEdits(this);
     this.shown = new Map();
     this.lineOf = new WeakMap();
     this.gaps = new Map();
@@ -52,16 +54,16 @@ class LogView {
     document.addEventListener("beforeinput", (event) => {
       const selection = document.getSelection();
       if (this.element.contains(event.target) || (selection.rangeCount > 0 && this.element.contains(selection.anchorNode)))
-        this.beforeInput(event);
+        this.edits.beforeInput(event);
     }, true);
     element.addEventListener("input", () => {
       if (!this.editor)
-        this.adoptEdit();
+        this.edits.adoptEdit();
     });
     element.addEventListener("compositionstart", () => {
       const range = this.editor ? null : this.selectedRange();
       if (range)
-        this.startEditing(range[0], range[1], "");
+        this.edits.startEditing(range[0], range[1], "");
     });
     element.addEventListener("copy", (event) => this.copy(event, false));
     element.addEventListener("cut", (event) => this.copy(event, true));
@@ -309,7 +311,7 @@ class LogView {
     event.preventDefault();
     event.clipboardData.setData("text/plain", this.textBetween(...range));
     if (cut)
-      this.startEditing(range[0], range[1], "");
+      this.edits.startEditing(range[0], range[1], "");
   }
 
   keyDown(event) {
@@ -347,112 +349,6 @@ class LogView {
       this.element.scrollTop = 0;
       this.render();
     }
-  }
-
-  // In the log as shown, every edit is made here: the box becomes the
-  // editor with the edit's text in place of its range.
-  beforeInput(event) {
-    if (this.editor) {
-      this.editor.openSelected();
-      return;
-    }
-    const type = event.inputType;
-    if (type === "insertCompositionText")
-      return;
-    event.preventDefault();
-    let inserted = "";
-    if (type === "insertLineBreak" || type === "insertParagraph")
-      inserted = "\n";
-    else if (type.startsWith("insert"))
-      inserted = event.data !== null ? event.data : event.dataTransfer ? event.dataTransfer.getData("text/plain") : "";
-    else if (!type.startsWith("delete") || type === "deleteByDrag")
-      return;
-    const range = this.targetRange(event);
-    if (range)
-      this.startEditing(range[0], range[1], inserted.replace(/\r\n?/g, "\n"));
-  }
-
-  // The range an edit replaces: the one the browser names, else the
-  // selection, reaching one character back or on for a deletion.
-  targetRange(event) {
-    const target = event.getTargetRanges()[0];
-    if (target && this.element.contains(target.startContainer) && this.element.contains(target.endContainer))
-      return [this.positionOf(target.startContainer, target.startOffset), this.positionOf(target.endContainer, target.endOffset)];
-    const range = this.selectedRange();
-    if (!range || !event.inputType.startsWith("delete") || range[0].line !== range[1].line || range[0].column !== range[1].column)
-      return range;
-    const line = range[0].line;
-    const column = range[0].column;
-    if (event.inputType.includes("Backward"))
-      return [column > 0 ? { line, column: column - 1 } : line > 0 ? { line: line - 1, column: this.lineText(line - 1).length } : range[0], range[1]];
-    const length = this.lineText(line).length;
-    return [range[0], column < length ? { line, column: column + 1 } : line < this.count - 1 ? { line: line + 1, column: 0 } : range[1]];
-  }
-
-  // The whole text with `inserted` in place of from..to, in the editor,
-  // its caret after the inserted text and the view where it was.
-  startEditing(from, to, inserted) {
-    const starts = this.log.logLineStarts();
-    const before = this.log.logText(0, starts[from.line]) + this.lineText(from.line, starts).slice(0, from.column);
-    const after = this.lineText(to.line, starts).slice(to.column)
-      + (to.line < this.count - 1 ? "\n" + this.log.logText(starts[to.line + 1], this.bytes) : "");
-    const insertedLines = inserted.split("\n").length - 1;
-    const lastEdited = from.line + insertedLines;
-    const shift = insertedLines - (to.line - from.line);
-    const rowsBetween = (start, end) => (start > lastEdited
-      ? this.rows.rowsBefore(end - shift) - this.rows.rowsBefore(start - shift)
-      : this.rows.rowsBefore(end) - this.rows.rowsBefore(start));
-    const scrollTop = this.element.scrollTop;
-    this.dropLines();
-    this.editor = new LogEditor(this.element, this.lineHeight);
-    this.editor.fill(before + inserted + after, rowsBetween, from.line, lastEdited);
-    this.element.scrollTop = scrollTop;
-    this.editor.caretAt(before.length + inserted.length);
-  }
-
-  // An edit the browser made in the lines on the page without asking first
-  // (a composition's text, say): the editor takes the whole text as the box
-  // now shows it, the spacers standing for their lines, the caret where the
-  // edit left it.
-  adoptEdit() {
-    const starts = this.log.logLineStarts();
-    const selection = document.getSelection();
-    const pieces = [];
-    let caret = -1;
-    let length = 0;
-    const nodes = [...this.element.childNodes];
-    nodes.forEach((node, i) => {
-      let piece;
-      if (this.lineOf.has(node)) {
-        piece = node.textContent;
-      } else if (this.firstOf.has(node)) {
-        const next = nodes.slice(i + 1).find((later) => this.lineOf.has(later));
-        const end = next ? this.lineOf.get(next) : this.count;
-        const first = this.firstOf.get(node);
-        if (first >= end)
-          return;
-        piece = this.log.logText(starts[first], starts[end] - 1);
-      } else {
-        piece = node.textContent;
-      }
-      if (caret < 0 && selection.rangeCount > 0 && node.contains(selection.focusNode)) {
-        const range = document.createRange();
-        range.setStart(node, 0);
-        range.setEnd(selection.focusNode, selection.focusOffset);
-        caret = length + (pieces.length > 0 ? 1 : 0) + range.toString().length;
-      }
-      length += (pieces.length > 0 ? 1 : 0) + piece.length;
-      pieces.push(piece);
-    });
-    const scrollTop = this.element.scrollTop;
-    const text = pieces.join("\n");
-    this.dropLines();
-    this.editor = new LogEditor(this.element, this.lineHeight);
-    const at = caret < 0 ? text.length : caret;
-    const line = (text.slice(0, at).match(/\n/g) || []).length;
-    this.editor.fill(text, (first, last) => this.rows.rowsBefore(last) - this.rows.rowsBefore(first), line, line);
-    this.element.scrollTop = scrollTop;
-    this.editor.caretAt(at);
   }
 
   stopEditing() {
