@@ -3,7 +3,7 @@
 #include <utility>
 
 WebSession::WebSession(std::int32_t width, std::int32_t height)
-    : raster(width, height), session(raster, log, [this] { repaintRequested = true; }),
+    : raster(width, height), lines(log), session(raster, log, [this] { repaintRequested = true; }),
       rgbaPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
 {
     copyPixels();

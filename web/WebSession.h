@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LogLines.h"
 #include "MirrorSession.h"
 #include "RasterCanvas.h"
 #include "TextLog.h"
@@ -44,6 +45,8 @@ public:
     // Counts the log's clears: while it stays the same the log only grows at
     // its end, and a view holding its first n bytes needs only the rest.
     std::uint64_t logGeneration() const { return log.generation(); }
+    // The log's lines, for a view that shows only some of them.
+    LogLines& logLines() { return lines; }
 
     // What the last paint drew: the model's focal length and the rays.
     std::int32_t drawnFocalLength() const { return session.scene().model().focus; }
@@ -60,6 +63,7 @@ private:
 
     mirror::RasterCanvas raster;
     mirror::TextLog log;
+    LogLines lines;
     mirror::MirrorSession session;
     bool repaintRequested = false;
     // Kept whole: a shortage of memory is reported without copying its text.

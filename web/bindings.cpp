@@ -53,6 +53,17 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_log_size() { return static_cast<std::i
 // A double holds every count below 2^53 exactly.
 EMSCRIPTEN_KEEPALIVE double tovanel_log_generation() { return static_cast<double>(page->logGeneration()); }
 
+// The log's line index (LogLines): the page writes the advances into the
+// table and sets the limit, and reads the arrays in place after an update,
+// which may move them.
+EMSCRIPTEN_KEEPALIVE std::uint16_t* tovanel_log_advances() { return page->logLines().advances(); }
+EMSCRIPTEN_KEEPALIVE void tovanel_log_set_width_limit(std::uint32_t limit) { page->logLines().setLimit(limit); }
+EMSCRIPTEN_KEEPALIVE int tovanel_log_update_lines() { return static_cast<int>(page->logLines().update()); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t tovanel_log_line_count() { return page->logLines().lineCount(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tovanel_log_line_starts() { return page->logLines().starts(); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t tovanel_log_wide_count() { return page->logLines().wideCount(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tovanel_log_wide_lines() { return page->logLines().wide(); }
+
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_drawn_focal_length() { return page->drawnFocalLength(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_ray_count() { return page->rayCount(); }
 

@@ -221,6 +221,30 @@ describe("the page's behaviour", { skip: !chromiumAvailable() && "no Chromium" }
     await page.close();
   });
 
+  test("a swipe or a sideways wheel past the page's edge keeps the page and its rays", async () => {
+    const page = await openWindow(browser, site.url);
+    await clickRow(page, 100);
+    await clickRow(page, 200);
+    await afterNextPaint(page);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 2 });
+    const swipe = async (from, to) => {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: from, y: 560, id: 0 }] });
+      for (let step = 1; step <= 8; ++step)
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: from + (to - from) * step / 8, y: 560, id: 0 }] });
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    };
+    await swipe(60, 900);
+    await swipe(900, 60);
+    await page.mouse.move(300, 560);
+    for (const deltaX of [-2000, 2000])
+      await page.mouse.wheel({ deltaX });
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 1500)));
+    assert.equal(page.url(), site.url);
+    assert.equal(await rays(page), 2);
+    await page.close();
+  });
+
   test("text typed into the log stays until the log changes; nothing of the window is kept when the page is loaded again", async () => {
     const page = await openWindow(browser, site.url);
     await page.click("#Memo1");

@@ -18,7 +18,7 @@ class Form {
     this.session = new Session(601, 409);
     this.drawing = new Drawing($("#PaintBox1"));
     this.spinEdit = new SpinEdit($("#SpinEdit1"), $(".spin-edit .up"), $(".spin-edit .down"), this.session);
-    this.log = new LogView($("#Memo1"));
+    this.log = new LogView($("#Memo1"), this.session);
     this.reports = new ReportBox($("#report"));
     this.createBtn = $("#CreateBtn");
     this.showLines = [...document.querySelectorAll('input[name="ShowLines"]')];
@@ -115,4 +115,8 @@ Form.description = [
   "  ",
 ];
 
-Module.onRuntimeInitialized = () => new Form(document).show();
+// The window is window.tovanel, for the browser's console and the tests.
+Module.onRuntimeInitialized = () => {
+  window.tovanel = new Form(document);
+  window.tovanel.show();
+};

@@ -1,38 +1,79 @@
-// The calculation log: a scrolling text box that the user may type into,
-// holding the log in chunks of at most LogView.chunkLines lines, each a block
-// of its own. All but the last two chunks have content-visibility: auto, so
-// the browser lays out and paints only the chunks in view, and a click costs
-// only its new lines: they go onto the last chunk, or into new ones. The whole
-// text is put in anew only when the log was rebuilt with other text. The
-// accessibility tree holds the text of the chunks laid out: the last two and
-// those in view.
+// The calculation log: a scrolling text box over the core's log that holds
+// page elements only for the lines in view and a margin around them, and
+// for the lines that hold the ends of the selection. Each line is a block
+// of its own, wrapped as a text area wraps it; the lines between are
+// spacers of the height their rows take (log-rows.js), so that the box
+// scrolls over the whole log. Line texts are read from the core's log when
+// they come into view: a click costs only its new lines and the lines it
+// brings into view, however long the log.
 //
-// The view gets the session's log in one step: just the new tail when the log
-// only extends what the view holds (the usual click), the whole text
-// otherwise. While the log's generation is the one last shown, the log can
-// only have grown at its end, and only the new bytes leave the core. Text
-// typed into the view stays until the log changes or is rebuilt. A paint
-// rebuilds the log line by line and every line appended moves the view to the
-// end, so after a paint the end is shown even when the text came out the same.
+// The browser selects, moves the caret and scrolls among the lines it holds;
+// the view keeps the lines of the selection's ends and those around its
+// focus, so the selection may reach over lines that are not on the page.
+// What the view does itself: Ctrl+A selects from the box's start to its
+// end, Ctrl+Home and Ctrl+End go to the log's ends, and a copy, cut or drag
+// takes the log's text between the selection's ends. The first edit turns
+// the box into a LogEditor (log-editor.js) that holds the whole text with
+// the edit made (log-edits.js), until the next change of the log replaces
+// it.
 class LogView {
-  constructor(element) {
+  constructor(element, log) {
     this.element = element;
-    this.chunks = [];
-    this.closed = 0;
-    this.shown = "";
+    this.log = log;
+    this.rows = new LogRows(element);
+    this.lineHeight = this.rows.lineHeight;
+    this.padding = parseFloat(getComputedStyle(element).paddingTop);
     this.generation = null;
-    this.bytes = 0;
-    this.edited = false;
-    this.startChunk();
-    this.lineHeight = this.chunks[0].element.getBoundingClientRect().height || 15;
-
-    element.addEventListener("beforeinput", () => this.openSelected());
-    element.addEventListener("keydown", (event) => {
-      if (LogView.movingKeys.has(event.key))
-        this.openAroundCaret();
-    });
-    element.addEventListener("input", () => { this.edited = true; });
+    this.bytes = -1;
+    this.count = 1;
+    this.editor = null;
+    this.edits = new LogEdits(this);
+    this.shown = new Map();
+    this.lineOf = new WeakMap();
+    this.gaps = new Map();
+    this.firstOf = new WeakMap();
+    this.top = this.spacer(0);
+    this.bottom = this.spacer(0);
+    element.replaceChildren(this.top, this.bottom);
+    this.setAdvances();
+    this.connect();
     this.keepFocusPlace();
+  }
+
+  connect() {
+    const element = this.element;
+    element.addEventListener("scroll", () => this.render());
+    document.addEventListener("selectionchange", () => {
+      if (!this.editor && element.contains(document.getSelection().focusNode))
+        this.render();
+    });
+    element.addEventListener("keydown", (event) => this.keyDown(event));
+    // An edit goes where the selection is, and the selection may be in the
+    // log while another control has the focus, which the edit's events are
+    // then sent to.
+    document.addEventListener("beforeinput", (event) => {
+      const selection = document.getSelection();
+      if (this.element.contains(event.target) || (selection.rangeCount > 0 && this.element.contains(selection.anchorNode)))
+        this.edits.beforeInput(event);
+    }, true);
+    element.addEventListener("input", () => {
+      if (!this.editor)
+        this.edits.adoptEdit();
+    });
+    element.addEventListener("compositionstart", () => {
+      const range = this.editor ? null : this.selectedRange();
+      if (range)
+        this.edits.startEditing(range[0], range[1], "");
+    });
+    element.addEventListener("copy", (event) => this.copy(event, false));
+    element.addEventListener("cut", (event) => this.copy(event, true));
+    element.addEventListener("dragstart", (event) => {
+      const range = this.editor ? null : this.selectedRange();
+      if (range && event.dataTransfer) {
+        event.dataTransfer.clearData();
+        event.dataTransfer.setData("text/plain", this.textBetween(...range));
+      }
+    });
   }
 
   // Focused by the keyboard or a script, an editable box puts its caret at
@@ -50,188 +91,318 @@ class LogView {
         return;
       this.caretToEnd();
       if (!this.pressed)
-        element.scrollTop = element.scrollHeight;
+        this.scrollToEnd();
     });
   }
 
-  // log: the session's logGeneration(), logSize() and logTextFrom(byte).
+  // The advances of the characters below U+0100 in the box's font, rounded
+  // up, for the core to bound each line's width with; a pixel is kept in
+  // hand for the rounding of the layout.
+  setAdvances() {
+    const style = getComputedStyle(this.element);
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const advances = new Uint16Array(256).fill(0xffff);
+    for (let c = 0x20; c < 0x100; ++c) {
+      if (c < 0x7f || c >= 0xa0)
+        advances[c] = Math.ceil(context.measureText(String.fromCharCode(c)).width * 64) + 1;
+    }
+    this.log.setLogAdvances(advances, Math.max(0, Math.floor(this.rows.width * 64) - 64));
+  }
+
+  // After a handler (rebuilt false) or a paint, which rebuilds the log
+  // (rebuilt true). Unless the log is as it was and no paint rebuilt it,
+  // edited text is dropped, the view goes to the log's end and a focused
+  // box's caret too: a paint writes its lines one by one, and every line
+  // appended moves the view to the end.
   update(log, rebuilt) {
     const generation = log.logGeneration();
     const bytes = log.logSize();
-    const grownOnly = generation === this.generation && bytes >= this.bytes;
-    const text = grownOnly ? null : log.logTextFrom(0);
-    const same = grownOnly ? bytes === this.bytes : text === this.shown;
-    if (same) {
-      this.generation = generation;
-      this.bytes = bytes;
-    }
-    if (same && !rebuilt)
+    if (generation === this.generation && bytes === this.bytes && !rebuilt)
       return;
-    if (!same || this.edited) {
-      if (grownOnly) {
-        const tail = log.logTextFrom(this.bytes);
-        this.shown += tail;
-        if (this.edited)
-          this.fill(this.shown);
-        else
-          this.append(tail);
-      } else if (!this.edited && text.length > this.shown.length && text.startsWith(this.shown)) {
-        this.append(text.slice(this.shown.length));
-        this.shown = text;
-      } else {
-        this.fill(text);
-        this.shown = text;
-      }
-      this.generation = generation;
-      this.bytes = bytes;
-      this.edited = false;
+    this.generation = generation;
+    this.bytes = bytes;
+    const change = log.updateLogLines();
+    if (change === LogView.rebuiltLog) {
+      this.rows.reset();
+      this.dropLines();
     }
+    this.count = log.logLineCount();
+    if (change !== LogView.sameLog)
+      this.rows.measureWide(log.logWideLines(), (line) => this.lineText(line));
+    if (this.editor)
+      this.stopEditing();
+    this.scrollToEnd();
     if (document.activeElement === this.element)
       this.caretToEnd();
+  }
+
+  // The text the box shows: the log's, or the edited text.
+  text() { return this.editor ? this.editor.text() : this.log.logText(0, this.bytes); }
+
+  lineText(line, starts = this.log.logLineStarts()) { return this.log.logText(starts[line], starts[line + 1] - 1); }
+
+  scrollToEnd() {
+    this.render({ atEnd: true });
     this.element.scrollTop = this.element.scrollHeight;
+    this.render();
   }
 
-  // The whole text anew, in full chunks.
-  fill(text) {
-    this.chunks = [];
-    this.closed = 0;
-    this.element.replaceChildren();
-    this.startChunk();
-    this.addText(text);
-    this.closeChunks(0);
+  spacer(first) {
+    const spacer = document.createElement("div");
+    spacer.contentEditable = "false";
+    this.firstOf.set(spacer, first);
+    return spacer;
   }
 
-  append(text) {
-    const laidOut = this.chunks.length;
-    this.addText(text);
-    this.closeChunks(laidOut);
+  dropLines() {
+    for (const node of [...this.shown.values(), ...this.gaps.values()])
+      node.remove();
+    this.shown.clear();
+    this.gaps.clear();
   }
 
-  // Text at the end of the view: its first line continues the last line, and
-  // every "\n" starts a new one; a chunk that has its lines starts the next.
-  addText(text) {
-    let start = 0;
-    for (;;) {
-      const chunk = this.chunks[this.chunks.length - 1];
-      let breaks = 0;
-      let cut = text.indexOf("\n", start);
-      while (cut >= 0 && chunk.lines + breaks < LogView.chunkLines) {
-        ++breaks;
-        cut = text.indexOf("\n", cut + 1);
+  // The lines of the box from the scroll position, or the last ones, with
+  // the lines of the selection's ends and those around its focus. Lines
+  // that stay keep their elements, so that a selection in them stays.
+  render({ atEnd = false, keep = [] } = {}) {
+    if (this.editor)
+      return;
+    const count = this.count;
+    const margin = LogView.margin;
+    const wanted = [];
+    const around = (line, before, after) => wanted.push([Math.max(0, line - before), Math.min(count - 1, line + after)]);
+    const viewRows = Math.ceil(this.element.clientHeight / this.lineHeight);
+    const totalRows = this.rows.rowsBefore(count);
+    const firstRow = atEnd ? Math.max(0, totalRows - viewRows)
+      : Math.floor(Math.max(0, this.element.scrollTop - this.padding) / this.lineHeight);
+    const first = this.rows.lineAtRow(firstRow, count);
+    const last = this.rows.lineAtRow(firstRow + viewRows, count);
+    wanted.push([Math.max(0, first - margin), Math.min(count - 1, last + margin)]);
+    const selection = document.getSelection();
+    if (selection.rangeCount > 0 && this.element.contains(selection.anchorNode)) {
+      const anchor = this.positionOf(selection.anchorNode, selection.anchorOffset);
+      const focus = this.positionOf(selection.focusNode, selection.focusOffset);
+      around(anchor.line, 0, 0);
+      around(focus.line, margin, margin);
+    }
+    for (const line of keep)
+      around(line, 0, 0);
+    this.place(mergedRuns(wanted));
+  }
+
+  // Puts the runs of lines [from, to] on the page, a spacer before each run
+  // and after the last.
+  place(runs) {
+    const inRuns = (line) => runs.some(([from, to]) => line >= from && line <= to);
+    this.shown.forEach((node, line) => {
+      if (!inRuns(line)) {
+        node.remove();
+        this.shown.delete(line);
       }
-      this.extend(chunk, cut < 0 ? text.slice(start) : text.slice(start, cut), breaks);
-      if (cut < 0)
-        return;
-      start = cut + 1;
-      this.startChunk();
-    }
+    });
+    const gapLines = new Set(runs.slice(1).map(([from]) => from));
+    this.gaps.forEach((node, line) => {
+      if (!gapLines.has(line)) {
+        node.remove();
+        this.gaps.delete(line);
+      }
+    });
+    const starts = this.log.logLineStarts();
+    const height = (from, to) => `${(this.rows.rowsBefore(to) - this.rows.rowsBefore(from)) * this.lineHeight}px`;
+    let previous = this.top;
+    let end = 0;
+    runs.forEach(([from, to], i) => {
+      if (i === 0) {
+        this.top.style.height = height(0, from);
+      } else {
+        let gap = this.gaps.get(from);
+        if (!gap) {
+          gap = this.spacer(end);
+          this.gaps.set(from, gap);
+          previous.after(gap);
+        }
+        this.firstOf.set(gap, end);
+        gap.style.height = height(end, from);
+        previous = gap;
+      }
+      for (let line = from; line <= to; ++line) {
+        let node = this.shown.get(line);
+        if (!node) {
+          node = this.lineElement(line, starts);
+          previous.after(node);
+        }
+        previous = node;
+      }
+      end = to + 1;
+    });
+    this.firstOf.set(this.bottom, end);
+    this.bottom.style.height = height(end, this.count);
   }
 
-  // A new last chunk, holding one empty line.
-  startChunk() {
-    const element = document.createElement("div");
-    const text = document.createTextNode("");
-    element.append(text);
-    const chunk = { element, text, lines: 1, end: document.createElement("br") };
-    element.append(chunk.end);
-    this.chunks.push(chunk);
-    this.element.append(element);
-  }
-
-  // All chunks but the last two are laid out only when in view, and have
-  // the height they had when last laid out; the first laidOut chunks have
-  // been, and keep their height, the others get their lines' height. The
-  // view's end is always in the last two, which hold more lines than it shows.
-  closeChunks(laidOut) {
-    const open = this.chunks.length - 2;
-    const heights = [];
-    for (let i = this.closed; i < open; ++i) {
-      const chunk = this.chunks[i];
-      heights.push(i < laidOut ? chunk.element.getBoundingClientRect().height : chunk.lines * this.lineHeight);
-    }
-    for (let i = this.closed; i < open; ++i) {
-      const element = this.chunks[i].element;
-      element.style.containIntrinsicBlockSize = `auto ${heights[i - this.closed]}px`;
-      element.className = "closed";
-    }
-    this.closed = Math.max(this.closed, open);
-  }
-
-  // A block shows no empty last line of its own: an ending "\n" or empty
-  // text is followed by a line break element, as an editable box does.
-  extend(chunk, text, breaks) {
-    if (text !== "")
-      chunk.text.appendData(text);
-    chunk.lines += breaks;
-    const data = chunk.text.data;
-    const openLine = data === "" || data.endsWith("\n");
-    if (openLine !== chunk.end.isConnected) {
-      if (openLine)
-        chunk.element.append(chunk.end);
-      else
-        chunk.end.remove();
-    }
-  }
-
-  // An edit needs the text it changes laid out, and a chunk laid out only in
-  // view would be so from the next frame on: the chunks of the selection
-  // are laid out from now on. Once edited, the log is put in anew at its
-  // next change.
-  openSelected() {
-    const selection = document.getSelection();
-    if (selection.rangeCount === 0)
-      return;
-    const range = selection.getRangeAt(0);
-    const first = this.chunkAt(range.startContainer, range.startOffset);
-    const last = this.chunkAt(range.endContainer, range.endOffset);
-    for (let node = first; node !== null; node = node === last ? null : node.nextSibling) {
-      if (node.nodeType === Node.ELEMENT_NODE)
-        node.classList.remove("closed");
-    }
-  }
-
-  // The caret moves by lines or pages, which only laid out text has: the
-  // chunk it is in and the ones next to it are laid out from now on. A page
-  // is fewer lines than a chunk holds.
-  openAroundCaret() {
-    const selection = document.getSelection();
-    if (selection.rangeCount === 0)
-      return;
-    const chunk = this.chunkAt(selection.focusNode, selection.focusOffset);
-    for (const node of [chunk && chunk.previousSibling, chunk, chunk && chunk.nextSibling]) {
-      if (node && node.nodeType === Node.ELEMENT_NODE)
-        node.classList.remove("closed");
-    }
-  }
-
-  // The view's child that holds a point of the DOM, or null.
-  chunkAt(node, offset) {
-    if (node === this.element)
-      return node.children[Math.min(offset, node.children.length - 1)] || null;
-    while (node !== null && node.parentNode !== this.element)
-      node = node.parentNode;
+  lineElement(line, starts) {
+    const node = document.createElement("div");
+    const text = this.lineText(line, starts);
+    if (text === "")
+      node.append(document.createElement("br"));
+    else
+      node.append(text);
+    this.shown.set(line, node);
+    this.lineOf.set(node, line);
     return node;
   }
 
-  // Whether the selection is in the view anywhere but at its start.
+  // A point of the DOM in the box as a line and a UTF-16 column of it. A
+  // point between the box's children is the start of the next child's first
+  // line, or the log's end.
+  positionOf(node, offset) {
+    if (node === this.element) {
+      const children = this.element.childNodes;
+      return offset >= children.length ? this.end() : this.startOf(children[offset]);
+    }
+    let child = node;
+    while (child.parentNode !== this.element)
+      child = child.parentNode;
+    const line = this.lineOf.get(child);
+    if (line === undefined)
+      return this.startOf(child);
+    if (node === child)
+      return { line, column: offset === 0 ? 0 : this.lineText(line).length };
+    return { line, column: node.nodeType === Node.TEXT_NODE ? offset : 0 };
+  }
+
+  startOf(child) {
+    const line = this.lineOf.has(child) ? this.lineOf.get(child) : this.firstOf.get(child);
+    return line === undefined || line >= this.count ? this.end() : { line, column: 0 };
+  }
+
+  end() { return { line: this.count - 1, column: this.lineText(this.count - 1).length }; }
+
+  // The DOM point of a position on a line on the page.
+  pointOf({ line, column }) {
+    const node = this.shown.get(line);
+    const text = node.firstChild;
+    return text.nodeType === Node.TEXT_NODE ? [text, Math.min(column, text.length)] : [node, 0];
+  }
+
+  // The selection's start and end in the box, or null.
+  selectedRange() {
+    const selection = document.getSelection();
+    if (selection.rangeCount === 0)
+      return null;
+    const range = selection.getRangeAt(0);
+    if (!this.element.contains(range.startContainer) || !this.element.contains(range.endContainer))
+      return null;
+    return [this.positionOf(range.startContainer, range.startOffset), this.positionOf(range.endContainer, range.endOffset)];
+  }
+
+  textBetween(from, to) {
+    const starts = this.log.logLineStarts();
+    if (from.line === to.line)
+      return this.lineText(from.line, starts).slice(from.column, to.column);
+    return this.lineText(from.line, starts).slice(from.column) + "\n"
+      + this.log.logText(starts[from.line + 1], starts[to.line]) + this.lineText(to.line, starts).slice(0, to.column);
+  }
+
+  copy(event, cut) {
+    const range = this.editor ? null : this.selectedRange();
+    if (!range || (range[0].line === range[1].line && range[0].column === range[1].column))
+      return;
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", this.textBetween(...range));
+    if (cut)
+      this.edits.startEditing(range[0], range[1], "");
+  }
+
+  keyDown(event) {
+    if (this.editor) {
+      if (LogView.movingKeys.has(event.key))
+        this.editor.openAroundCaret();
+      return;
+    }
+    const ctrl = (event.ctrlKey || event.metaKey) && !event.altKey;
+    if (ctrl && !event.shiftKey && event.keyCode === 65) {
+      event.preventDefault();
+      document.getSelection().setBaseAndExtent(this.element, 0, this.element, this.element.childNodes.length);
+    } else if (ctrl && (event.key === "Home" || event.key === "End")) {
+      event.preventDefault();
+      this.goToEnd(event.key === "End", event.shiftKey);
+    } else if (LogView.movingKeys.has(event.key)) {
+      this.render();
+    }
+  }
+
+  // Ctrl+Home or Ctrl+End: the caret, or with Shift the selection's focus,
+  // to the log's start or end, and the view there.
+  goToEnd(atEnd, extend) {
+    const selection = document.getSelection();
+    const target = atEnd ? this.end() : { line: 0, column: 0 };
+    this.render({ keep: [target.line] });
+    const point = this.pointOf(target);
+    if (extend && selection.rangeCount > 0 && this.element.contains(selection.anchorNode))
+      selection.setBaseAndExtent(selection.anchorNode, selection.anchorOffset, ...point);
+    else
+      selection.collapse(...point);
+    if (atEnd) {
+      this.scrollToEnd();
+    } else {
+      this.element.scrollTop = 0;
+      this.render();
+    }
+  }
+
+  stopEditing() {
+    this.editor = null;
+    this.shown.clear();
+    this.gaps.clear();
+    this.element.replaceChildren(this.top, this.bottom);
+  }
+
+  // Whether the selection is in the box anywhere but at the first place a
+  // focus puts it: the start of the first line on the page.
   caretPlaced() {
     const selection = document.getSelection();
     if (selection.rangeCount === 0 || !this.element.contains(selection.anchorNode))
       return false;
-    const first = this.element.firstChild;
-    const atStart = selection.anchorOffset === 0
-      && [this.element, first, first && first.firstChild].includes(selection.anchorNode);
-    return !atStart || !selection.isCollapsed;
+    if (!selection.isCollapsed)
+      return true;
+    const first = this.editor ? this.element.firstChild : this.top.nextSibling;
+    const node = selection.anchorNode;
+    const atStart = (node === this.element && selection.anchorOffset <= (this.editor ? 0 : 1))
+      || (first !== null && (node === first || node === first.firstChild) && selection.anchorOffset === 0);
+    return !atStart;
   }
 
   caretToEnd() {
-    const last = this.chunks[this.chunks.length - 1].text;
-    document.getSelection().collapse(last, last.length);
+    if (this.editor) {
+      this.editor.caretToEnd();
+      return;
+    }
+    const end = this.end();
+    if (!this.shown.has(end.line))
+      this.render({ keep: [end.line] });
+    document.getSelection().collapse(...this.pointOf(end));
   }
 }
 
+LogView.sameLog = 0;
+LogView.rebuiltLog = 2;
 LogView.movingKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Home", "End"]);
+// Lines kept on the page before and after the view and the selection's
+// focus: more than two pages, so that the caret moves by lines and pages
+// among lines the page holds.
+LogView.margin = 40;
 
-// Lines a chunk holds: a few chunks fill the box, a click's lines are laid
-// out with at most this many.
-LogView.chunkLines = 200;
+// Sorted ranges of lines [from, to] merged where they meet or overlap.
+function mergedRuns(ranges) {
+  ranges.sort((a, b) => a[0] - b[0]);
+  const runs = [];
+  for (const range of ranges) {
+    const run = runs[runs.length - 1];
+    if (run && range[0] <= run[1] + 1)
+      run[1] = Math.max(run[1], range[1]);
+    else
+      runs.push(range);
+  }
+  return runs;
+}

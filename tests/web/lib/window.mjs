@@ -85,10 +85,11 @@ export async function waitingFrames(page) {
   return page.evaluate(() => window.__frames.waiting());
 }
 
-// The log's text as the page shows it: the lines of its chunks, joined by
-// "\n" (a chunk is a block and holds whole lines).
+// The log's text as the page shows it: the log's, or the text typed into
+// it. The page holds only the lines near the view; log.test.mjs checks
+// that the lines it shows are this text's.
 export async function logText(page) {
-  return page.$eval("#Memo1", (memo) => [...memo.children].map((chunk) => chunk.textContent).join("\n"));
+  return page.evaluate(() => window.tovanel.log.text());
 }
 
 export async function drawingName(page) {
