@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "SessionScript.h"
 #include "WebSession.h"
 
 namespace {
@@ -37,6 +38,7 @@ EMSCRIPTEN_KEEPALIVE void tovanel_set_focal_text(const char* bytes, std::int32_t
     page->setFocalText(text(bytes, length));
 }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_focal_length() { return page->focalLength(); }
+EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_script_line_bytes() { return mirror::SessionScript::maxLineBytes; }
 EMSCRIPTEN_KEEPALIVE void tovanel_set_show_lines(int itemIndex) { page->setShowLines(itemIndex); }
 EMSCRIPTEN_KEEPALIVE void tovanel_set_tangent(int on) { page->setTangent(on != 0); }
 EMSCRIPTEN_KEEPALIVE void tovanel_set_verbose(int on) { page->setVerbose(on != 0); }

@@ -56,9 +56,12 @@ class Session {
   takeRepaintRequest() { return Module._tovanel_take_repaint_request() !== 0; }
 
   // The focal-length control's text, read with the control's rule.
+  // A text longer than a script's line holds is written down as the number
+  // it reads as, which the replay reads the same.
   setFocalText(text) {
-    this.note(`focal ${text}`);
     Session.withBytes(text, (bytes, size) => Module._tovanel_set_focal_text(bytes, size));
+    const line = `focal ${text}`;
+    this.note(lengthBytesUTF8(line) > Module._tovanel_script_line_bytes() ? `focal ${this.focalLength()}` : line);
   }
   focalLength() { return Module._tovanel_focal_length(); }
 
