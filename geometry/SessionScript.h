@@ -46,6 +46,12 @@ public:
 
     // The events of a script, or the first line that is not one.
     static SessionScript parse(std::string_view text);
+    // The line (without its end) that parse reads back as the event, or
+    // nothing when no line can hold it: a size outside 0 to maxSide, a
+    // switch other than 0 or 1, a focal text with a line break in it or
+    // ending in a carriage return, a separator that is not one character
+    // other than a blank, a tab or a line break.
+    static std::optional<std::string> format(const ScriptEvent& event);
 
     const std::optional<Error>& error() const { return failure; }
     const std::vector<ScriptEvent>& events() const { return eventList; }
