@@ -1,0 +1,426 @@
+"""A monkey: random real input to the window from a seed. Keys with every
+modifier, mouse presses, drags, multiple clicks and the wheel over every
+control and anywhere in the window, clipboard owners of every kind, resizes,
+minimising and restoring; the error boxes the program opens get their share.
+Each event is kept as one line of text, so that a failure can show the last
+ones."""
+import collections
+import random
+
+import a11y
+from Xlib import X, error as xerror
+from Xlib.protocol import event as xevent
+
+import monkey_data
+from selection import SelectionOwner, clear_selections
+from waiting import Timeout
+
+MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
+# The window's design size, which shows every control without scroll bars.
+DESIGN = (992, 578)
+# How long the program may not answer: a paste from a clipboard owner that
+# vanished holds its event loop for Qt's clipboard timeout (5 s) each time,
+# and a sanitizer build is slow.
+WAIT = 30.0
+
+SHORTCUTS = ["ctrl+c", "ctrl+v", "ctrl+x", "ctrl+z", "ctrl+y", "ctrl+a", "ctrl+shift+z", "shift+Insert",
+             "ctrl+Insert", "shift+Delete", "shift+End", "shift+Home", "shift+Prior", "shift+Next",
+             "shift+Left", "shift+Right", "shift+Up", "shift+Down", "ctrl+Left", "ctrl+Right", "ctrl+Up",
+             "ctrl+Down", "ctrl+Home", "ctrl+End", "ctrl+shift+Home", "ctrl+shift+End", "ctrl+shift+Left",
+             "ctrl+shift+Right", "Tab", "shift+Tab", "ctrl+Tab", "Return", "KP_Enter", "Escape", "BackSpace",
+             "Delete", "space", "ctrl+BackSpace", "ctrl+Delete", "Menu", "shift+F10", "alt+a", "alt+7"]
+NAVIGATION = ["Left", "Right", "Up", "Down", "Home", "End", "Prior", "Next", "Insert", "Delete", "BackSpace",
+              "Return", "Escape", "Tab", "space", "Menu", "Caps_Lock", "Pause"]
+FUNCTION_KEYS = [f"F{n}" for n in range(1, 13)]
+SIGNS = ["plus", "minus", "period", "comma", "dollar", "slash", "asterisk", "equal", "underscore",
+         "numbersign", "percent", "ampersand", "parenleft", "parenright", "bracketleft", "bracketright",
+         "semicolon", "colon", "apostrophe", "quotedbl", "less", "greater", "question", "exclam", "at",
+         "asciicircum", "asciitilde", "grave", "backslash", "bar", "braceleft", "braceright"]
+LETTERS = [chr(c) for c in range(ord("a"), ord("z") + 1)] + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
+DIGITS = [str(d) for d in range(10)]
+# What openbox's own configuration binds: window management, not input to
+# the program (closing it, sending it to another desktop, its menu).
+OPENBOX_KEYS = {frozenset(k.split("+")) for k in
+                ["ctrl+alt+Left", "ctrl+alt+Right", "ctrl+alt+Up", "ctrl+alt+Down", "shift+alt+Left",
+                 "shift+alt+Right", "shift+alt+Up", "shift+alt+Down", "alt+F4", "alt+space", "alt+Print",
+                 "Print", "ctrl+alt+Tab"]}
+# Keys that move the focus on, which would reach the log: Tab, and the
+# arrows on buttons and check boxes.
+FOCUS_KEYS = {"Tab", "Left", "Right", "Up", "Down"}
+
+
+def _override_redirect(window):
+    try:
+        return bool(window.get_attributes().override_redirect)
+    except xerror.XError:
+        return True
+
+
+def boxes(tovanel):
+    """The program's error boxes on the screen (its other managed windows)."""
+    return [w for w in tovanel.other_windows() if not _override_redirect(w)]
+
+
+def popups(tovanel):
+    """Its menus and tool tips on the screen."""
+    return [w for w in tovanel.other_windows() if _override_redirect(w)]
+
+
+class Monkey:
+    """Random input to one program window. With avoid_log no input reaches
+    the calculation log: no press or drag in it, no key that moves the focus
+    and no resize below the design size (which would scroll it elsewhere)."""
+
+    def __init__(self, tovanel, seed, window_manager, avoid_log=False, history=40):
+        self.t = tovanel
+        self.screen = tovanel.screen
+        self.random = random.Random(seed)
+        self.wm = window_manager is not None
+        self.avoid_log = avoid_log
+        self.recent = collections.deque(maxlen=history)
+        self.counts = collections.Counter()
+        self.owner = None
+        self.minimised = False
+        self.placed = None
+        self.open_boxes = []
+        self.events = 0
+        self.keys = [k for k in LETTERS + DIGITS + SIGNS + NAVIGATION + FUNCTION_KEYS if self._has_key(k)]
+        self.targets = []
+        self.refresh()
+
+    # --- bookkeeping --------------------------------------------------------
+
+    def note(self, kind, text):
+        self.events += 1
+        self.counts[kind] += 1
+        self.recent.append(f"{self.events}: {text}")
+
+    def _has_key(self, name):
+        try:
+            self.screen.keycode(name)
+            return True
+        except ValueError:
+            return False
+
+    def refresh(self):
+        """The window's area and the rectangle of every accessible control
+        in it, on the screen."""
+        self.window_rect = self.t.geometry()
+        self.targets = []
+        for node in a11y.walk(self.t.frame):
+            rect = None if node is self.t.frame else self._screen_rect(node)
+            if rect is not None and rect[2] > 0 and rect[3] > 0:
+                self.targets.append((f"{node.getRoleName()} {node.name!r}"[:60], rect))
+        log = self.t.control("text", "Calculation log")
+        self.log_rect = self.t.wait(lambda: self._screen_rect(log), timeout=WAIT, what="where the log is")
+
+    def _screen_rect(self, node):
+        try:
+            return self.t.to_screen(a11y.extents(node))
+        except (NotImplementedError, a11y.GLib.GError):
+            return None
+
+    def in_log(self, x, y, margin=4):
+        lx, ly, lw, lh = self.log_rect
+        return lx - margin <= x < lx + lw + margin and ly - margin <= y < ly + lh + margin
+
+    # --- one event ------------------------------------------------------------
+
+    def step(self):
+        """One random event. The error boxes open (looked for at every
+        fourth event) take half the input while there are any."""
+        r = self.random
+        if self.events % 4 == 0:
+            self.open_boxes = boxes(self.t)
+        if self.open_boxes and r.random() < 0.5:
+            return self.box_input(r.choice(self.open_boxes))
+        roll = r.random()
+        if roll < 0.42:
+            self.key_event()
+        elif roll < 0.50:
+            self.typing()
+        elif roll < 0.88:
+            # Under openbox a minimised window leaves the desktop under the
+            # pointer, whose buttons it binds.
+            self.key_event() if self.wm and self.minimised else self.mouse_event()
+        elif roll < 0.94:
+            self.clipboard()
+        else:
+            self.window_event()
+
+    def combo(self):
+        r = self.random
+        roll = r.random()
+        if roll < 0.35:
+            combo = r.choice(SHORTCUTS)
+        else:
+            name = r.choice(self.keys)
+            mods = [m for m in ("ctrl", "shift", "alt") if r.random() < 0.2]
+            combo = "+".join(mods + [name])
+        parts = set(combo.split("+"))
+        if self.wm and parts in OPENBOX_KEYS:
+            return None
+        if self.avoid_log and parts & FOCUS_KEYS:
+            return None
+        return combo
+
+    def key_event(self):
+        combo = self.combo()
+        if combo is None:
+            return self.key_event()
+        self.press_keys(combo)
+        self.note("key", f"key {combo}")
+
+    def typing(self):
+        """A few characters in a row, digits and signs most, so that the
+        focal length's edit gets numbers."""
+        r = self.random
+        pool = r.choice([DIGITS + ["minus", "plus"], LETTERS, DIGITS + SIGNS + LETTERS])
+        names = [r.choice(pool) for _ in range(1 + r.randrange(8))]
+        for name in names:
+            self.press_keys(name)
+        self.note("typing", "type " + " ".join(names))
+
+    def press_keys(self, combo):
+        """Presses and releases a combination such as 'ctrl+shift+Left'."""
+        *mods, name = combo.split("+")
+        held = [self.screen.keycode(MODIFIERS[m])[0] for m in mods]
+        code, shift = self.screen.keycode(name)
+        if shift and "shift" not in mods:
+            held.append(self.screen.keycode("Shift_L")[0])
+        d = self.screen.d
+        for c in held:
+            d.xtest_fake_input(X.KeyPress, c)
+        d.xtest_fake_input(X.KeyPress, code)
+        d.xtest_fake_input(X.KeyRelease, code)
+        for c in reversed(held):
+            d.xtest_fake_input(X.KeyRelease, c)
+        d.sync()
+
+    # --- the mouse ------------------------------------------------------------
+
+    def point(self):
+        """A point on a control (most often) or anywhere in the window, and
+        what it is on."""
+        r = self.random
+        for _ in range(50):
+            if self.targets and r.random() < 0.75:
+                name, (x, y, w, h) = r.choice(self.targets)
+                px, py = x + r.randrange(w), y + r.randrange(h)
+            else:
+                name = "window"
+                x, y, w, h = self.window_rect
+                px, py = x + r.randrange(max(w, 1)), y + r.randrange(max(h, 1))
+            if self.allowed(px, py):
+                return name, (px, py)
+        x, y, w, h = self.window_rect
+        return "window centre", (x + w // 2, y + h // 2)
+
+    def allowed(self, x, y):
+        """Whether a press may go to the point: on the screen, not in the
+        log when it is avoided, and under a window manager inside the
+        window, since openbox binds buttons and the wheel on the desktop
+        (its menus, another desktop)."""
+        if not (0 <= x < self.screen.width - 1 and 0 <= y < self.screen.height):
+            return False
+        if self.avoid_log and self.in_log(x, y):
+            return False
+        wx, wy, ww, wh = self.window_rect
+        return not self.wm or (wx <= x < wx + ww and wy <= y < wy + wh)
+
+    def mouse_event(self):
+        r = self.random
+        name, (x, y) = self.point()
+        roll = r.random()
+        if roll < 0.40:
+            self.screen.click(x, y)
+            self.note("click", f"click at {x},{y} on {name}")
+        elif roll < 0.50:
+            count = 2 + (r.random() < 0.35)
+            self.screen.click(x, y, count=count)
+            self.note("multiple click", f"{count} clicks at {x},{y} on {name}")
+        elif roll < 0.55:
+            self.screen.click(x, y, button=3)
+            self.note("right click", f"right click at {x},{y} on {name}")
+        elif roll < 0.60:
+            self.screen.click(x, y, button=2)
+            self.note("middle click", f"middle click at {x},{y} on {name}")
+        elif roll < 0.66:
+            mods = r.choice([["shift"], ["ctrl"], ["ctrl", "shift"]])
+            self.modified_click(mods, x, y)
+            self.note("modified click", f"{'+'.join(mods)}+click at {x},{y} on {name}")
+        elif roll < 0.82:
+            self.drag(name, x, y)
+        else:
+            button = r.choice([4, 5, 4, 5, 6, 7])
+            notches = 1 + r.randrange(6)
+            self.screen.move(x, y)
+            for _ in range(notches):
+                self.screen.d.xtest_fake_input(X.ButtonPress, button)
+                self.screen.d.xtest_fake_input(X.ButtonRelease, button)
+            self.screen.d.sync()
+            self.note("wheel", f"wheel button {button} x{notches} at {x},{y} on {name}")
+
+    def modified_click(self, mods, x, y):
+        d = self.screen.d
+        held = [self.screen.keycode(MODIFIERS[m])[0] for m in mods]
+        for c in held:
+            d.xtest_fake_input(X.KeyPress, c)
+        self.screen.click(x, y)
+        for c in reversed(held):
+            d.xtest_fake_input(X.KeyRelease, c)
+        d.sync()
+
+    def drag(self, name, x, y):
+        """Pressed at one point, moved in a few steps to another (in the
+        window or anywhere on the screen) and released there."""
+        r = self.random
+        if r.random() < 0.8:
+            end_name, (ex, ey) = self.point()
+        else:
+            # Anywhere: the program holds the pointer from the press on.
+            end_name, ex, ey = "screen", r.randrange(self.screen.width - 1), r.randrange(self.screen.height)
+            if self.avoid_log and self.in_log(ex, ey):
+                ex, ey = x, y
+        button = 1 if r.random() < 0.85 else r.choice([2, 3])
+        d = self.screen.d
+        d.xtest_fake_input(X.MotionNotify, x=x, y=y)
+        d.xtest_fake_input(X.ButtonPress, button)
+        steps = 1 + r.randrange(6)
+        for i in range(1, steps + 1):
+            d.xtest_fake_input(X.MotionNotify, x=x + (ex - x) * i // steps, y=y + (ey - y) * i // steps)
+        d.xtest_fake_input(X.ButtonRelease, button)
+        self.screen.thaw(ex, ey)
+        self.note("drag", f"drag with button {button} from {x},{y} on {name} to {ex},{ey} on {end_name}")
+
+    # --- error boxes ----------------------------------------------------------
+
+    def box_input(self, box):
+        """A key or a click for an error box. The box is focused first, as a
+        window manager does for a new window (without one, nothing would)."""
+        r = self.random
+        try:
+            x, y, w, h = self.screen.geometry(box)
+        except xerror.XError:
+            # Closed since it was seen.
+            self.open_boxes = []
+            return self.step()
+        if r.random() < 0.5:
+            self.screen.focus(box)
+            combo = r.choice(["Return", "Escape", "space", "Tab", "shift+Tab", "ctrl+c"]
+                             if r.random() < 0.7 else [self.combo() or "Return"])
+            self.press_keys(combo)
+            self.note("box", f"key {combo} in the error box")
+        else:
+            px, py = x + r.randrange(max(w, 1)), y + r.randrange(max(h, 1))
+            self.screen.click(px, py, count=1 + (r.random() < 0.2))
+            self.note("box", f"click at {px},{py} in the error box at {x},{y} {w}x{h}")
+
+    # --- the clipboard --------------------------------------------------------
+
+    def clipboard(self):
+        """A new owner of the clipboard or the primary selection, or none."""
+        r = self.random
+        selection = "CLIPBOARD" if r.random() < 0.7 else "PRIMARY"
+        self.drop_owner()
+        kind, offers = monkey_data.clipboard_offer(r)
+        if kind == "no owner":
+            clear_selections(self.screen)
+        else:
+            self.owner = SelectionOwner(self.screen.d.get_display_name(), offers, selection=selection,
+                                        vanish=kind == "vanishing")
+            if kind == "gone":
+                # Took the selection and went away before anyone asked.
+                self.drop_owner()
+        size = sum(len(v) for v in offers.values())
+        self.note("clipboard", f"{selection}: {kind} ({size} bytes in {', '.join(offers) or 'no target'})")
+
+    def drop_owner(self):
+        if self.owner is not None:
+            self.owner.stop()
+            self.owner = None
+
+    # --- the window -----------------------------------------------------------
+
+    def window_event(self):
+        r = self.random
+        roll = r.random()
+        if self.minimised or roll < 0.25:
+            self.show_again() if self.minimised else self.minimise()
+        elif roll < 0.85:
+            low = DESIGN if self.avoid_log else (1, 1)
+            width = r.randrange(low[0], 1400)
+            height = r.randrange(low[1], 1100)
+            self.t.window.configure(width=width, height=height)
+            self.screen.d.sync()
+            self.note("resize", f"resize to {width}x{height}")
+        else:
+            self.t.window.configure(width=DESIGN[0], height=DESIGN[1])
+            self.screen.d.sync()
+            self.note("resize", "resize to the design size")
+        self.t.sync(timeout=WAIT)
+        self.refresh()
+
+    def client_message(self, name, data):
+        message = xevent.ClientMessage(window=self.t.window, client_type=self.screen.atom(name),
+                                       data=(32, data + [0] * (5 - len(data))))
+        self.screen.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.screen.d.sync()
+
+    def minimise(self):
+        """ICCCM's request to iconify, which openbox carries out (though not
+        always while an error box is open); without a window manager the
+        window is unmapped, as a minimiser would."""
+        self.placed = self.t.wait(self.placement, timeout=WAIT, what="where the window is")
+        hidden = lambda: not self.screen.viewable(self.t.window)  # noqa: E731
+        if self.wm:
+            self.client_message("WM_CHANGE_STATE", [3])
+            try:
+                self.t.wait(hidden, timeout=3.0)
+            except Timeout:
+                self.note("window", "minimise (openbox kept the window shown)")
+                return
+        else:
+            self.t.window.unmap()
+            self.screen.d.sync()
+        self.t.wait(hidden, timeout=WAIT, what="the window minimised")
+        self.minimised = True
+        self.note("window", "minimise")
+
+    def placement(self):
+        """The window's place on the screen and where the program says it
+        is, or None while the program does not answer."""
+        try:
+            return self.t.geometry(), a11y.extents(self.t.frame)
+        except (NotImplementedError, a11y.GLib.GError):
+            return None
+
+    def show_again(self):
+        """The pager's request to activate the window, which openbox
+        restores it on. While an error box is open openbox activates the
+        box instead and leaves the window minimised: the user answers the
+        box, with Return, and asks again. Without a window manager: a map."""
+        viewable = lambda: self.screen.viewable(self.t.window)  # noqa: E731
+        if not self.wm:
+            self.t.window.map()
+            self.screen.d.sync()
+        for _ in range(20 if self.wm else 0):
+            self.client_message("_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+            try:
+                self.t.wait(viewable, timeout=2.0)
+                break
+            except Timeout:
+                for box in boxes(self.t):
+                    self.screen.focus(box)
+                    self.press_keys("Return")
+                    self.note("box", "key Return in the error box to restore the window")
+        self.t.wait(viewable, timeout=WAIT, what="the window restored")
+        # Where the program says its controls are follows once it has heard
+        # where the window went.
+        self.t.wait(lambda: self.placement() == self.placed, timeout=WAIT,
+                    what=lambda: f"the window back at {self.placed} (it is at {self.placement()})")
+        self.minimised = False
+        self.note("window", "restore")
+
+    def close(self):
+        self.drop_owner()

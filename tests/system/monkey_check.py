@@ -1,0 +1,156 @@
+"""What holds after each burst of the monkey's input: the program runs,
+has written no sanitizer report, answers over X and AT-SPI, and after a
+paint its log is the log of a windowless session fed the events it
+recorded (TOVANEL_SESSION_RECORD), replayed by tovanel-render."""
+import re
+import subprocess
+
+from Xlib import X, Xatom
+
+import a11y
+import monkey
+from waiting import Timeout, wait_until
+
+FAULT = re.compile(r"ERROR: \w+Sanitizer|runtime error:|tovanel: internal error|SUMMARY: \w+Sanitizer")
+ANSWER_TIMEOUT = monkey.WAIT
+
+
+def faults(stderr):
+    """The lines of the program's output that tell of a fault."""
+    return [line for line in stderr.splitlines() if FAULT.search(line)]
+
+
+def close_popups(tovanel, attempts=10):
+    """Escape closes a menu level at a time."""
+    for _ in range(attempts):
+        if not monkey.popups(tovanel):
+            return
+        tovanel.screen.key("Escape")
+        tovanel.sync(timeout=ANSWER_TIMEOUT)
+    left = monkey.popups(tovanel)
+    assert not left, f"{len(left)} menus stay open after {attempts} presses of Escape"
+
+
+def close_boxes(tovanel, attempts=20):
+    """Return on each error box, as the user would answer it; a box that
+    stays after many presses is a fault."""
+    for _ in range(attempts):
+        open_now = monkey.boxes(tovanel)
+        if not open_now:
+            return
+        tovanel.screen.focus(open_now[-1])
+        tovanel.screen.key("Return")
+        tovanel.sync(timeout=ANSWER_TIMEOUT)
+    left = monkey.boxes(tovanel)
+    assert not left, f"{len(left)} error boxes stay open after {attempts} presses of Return"
+
+
+def paints(record_path):
+    with open(record_path, encoding="utf-8", errors="replace") as f:
+        return sum(1 for line in f if line.rstrip("\n") == "paint")
+
+
+def force_paint(tovanel, record_path):
+    """Covers the window with a window of its own and uncovers it: the
+    exposed drawing paints, which rebuilds the log (text typed into it
+    goes). Returns once the program has recorded that paint and handled
+    everything before it."""
+    screen = tovanel.screen
+    before = paints(record_path)
+    x, y, w, h = tovanel.geometry()
+    cover = screen.root.create_window(x, y, w, h, 0, X.CopyFromParent, override_redirect=True,
+                                      background_pixel=screen.d.screen().black_pixel)
+    cover.map()
+    screen.d.sync()
+    tovanel.wait(lambda: screen.viewable(cover), timeout=ANSWER_TIMEOUT, what="the cover on the window")
+    cover.unmap()
+    cover.destroy()
+    screen.d.sync()
+    tovanel.wait(lambda: paints(record_path) > before, timeout=ANSWER_TIMEOUT,
+                 what="a paint of the drawing after it was uncovered")
+    tovanel.sync(timeout=ANSWER_TIMEOUT)
+
+
+def settle(m, record_path):
+    """Ends a burst: the window shown again at a size that shows the
+    drawing, menus and boxes closed, a paint. Boxes that the paint opened
+    are closed too."""
+    t = m.t
+    if m.minimised:
+        m.show_again()
+    close_popups(t)
+    close_boxes(t)
+    _, _, w, h = t.geometry()
+    if w < monkey.DESIGN[0] or h < monkey.DESIGN[1]:
+        t.window.configure(width=monkey.DESIGN[0], height=monkey.DESIGN[1])
+        t.screen.d.sync()
+        try:
+            t.wait(lambda: t.geometry()[2:] == monkey.DESIGN, timeout=ANSWER_TIMEOUT,
+                   what="the window back at its design size")
+        except Timeout:
+            # A window manager may keep it smaller: the drawing need only show.
+            pass
+    t.sync(timeout=ANSWER_TIMEOUT)
+    force_paint(t, record_path)
+    close_boxes(t)
+    m.refresh()
+
+
+def describe(tovanel):
+    """The window's state as X sees it, for a failure's report."""
+    try:
+        screen, window = tovanel.screen, tovanel.window
+        focus = screen.d.get_input_focus().focus
+        states = screen.property(window, "_NET_WM_STATE", Xatom.ATOM) or []
+        wm_state = screen.property(window, "WM_STATE")
+        return (f"window {'shown' if screen.viewable(window) else 'not shown'} at {tovanel.geometry()}, "
+                f"WM_STATE {list(wm_state) if wm_state is not None else None}, "
+                f"_NET_WM_STATE {[screen.d.get_atom_name(a) for a in states]}, desktop "
+                f"{screen.property(window, '_NET_WM_DESKTOP', Xatom.CARDINAL)} of "
+                f"{screen.property(screen.root, '_NET_CURRENT_DESKTOP', Xatom.CARDINAL)}, "
+                f"{len(monkey.boxes(tovanel))} error boxes, {len(monkey.popups(tovanel))} menus, "
+                f"input focus on {getattr(focus, 'id', focus):#x} (the window is {window.id:#x})")
+    except Exception as error:  # the X server may be gone with the failure
+        return f"unknown ({error})"
+
+
+def replayed_log(render, record_path):
+    """The log that tovanel-render writes for the recorded session; a
+    failing paint exits with 1 and still writes it."""
+    run = subprocess.run([render, "--script", record_path, "--log", "-"], capture_output=True, timeout=300)
+    assert run.returncode in (0, 1), \
+        f"tovanel-render refused the recorded session (status {run.returncode}): {run.stderr.decode()[-2000:]}"
+    return run.stdout.decode("utf-8", "replace")
+
+
+def first_difference(have, want):
+    a, b = have.split("\n"), want.split("\n")
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return f"line {i + 1} of the window's log is {x[:120]!r}, the replay's {y[:120]!r}"
+    return f"the window's log has {len(a)} lines, the replay's {len(b)}"
+
+
+def check(tovanel, record_path, render):
+    """The program alive and answering, no fault reported, and its log the
+    replay's. Returns the number of log lines."""
+    tovanel.check()
+    reported = faults(tovanel.stderr())
+    assert not reported, "the program reported a fault:\n" + "\n".join(reported[:20])
+    tovanel.sync(timeout=ANSWER_TIMEOUT)
+    shown = wait_until(lambda: _log_or_none(tovanel), timeout=ANSWER_TIMEOUT, check=tovanel.check,
+                       what="the log read over AT-SPI")[0]
+    want = replayed_log(render, record_path)
+    # The replay ends each line; the window's text has no last line end.
+    want = want[:-1] if want.endswith("\n") else want
+    assert shown == want, f"the window's log is not the replay's: {first_difference(shown, want)}"
+    return shown.count("\n") + 1
+
+
+def _log_or_none(tovanel):
+    """The log in a tuple (it may be empty), None while AT-SPI gives no
+    answer."""
+    try:
+        return (tovanel.log(),)
+    except a11y.GLib.GError:
+        return None
