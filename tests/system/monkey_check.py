@@ -20,15 +20,26 @@ def faults(stderr):
     return [line for line in stderr.splitlines() if FAULT.search(line)]
 
 
+def window_types(tovanel, windows):
+    screen = tovanel.screen
+    return [[screen.d.get_atom_name(a) for a in screen.property(w, "_NET_WM_WINDOW_TYPE", Xatom.ATOM) or []]
+            for w in windows]
+
+
 def close_popups(tovanel, attempts=10):
-    """Escape closes a menu level at a time."""
-    for _ in range(attempts):
+    """Escape closes a menu level at a time; a press on the blank form at
+    the window's corner closes whatever Escape does not."""
+    for attempt in range(attempts):
         if not monkey.popups(tovanel):
             return
-        tovanel.screen.key("Escape")
+        if attempt < attempts - 1:
+            tovanel.screen.key("Escape")
+        else:
+            x, y, _, _ = tovanel.geometry()
+            tovanel.screen.click(x + 3, y + 3)
         tovanel.sync(timeout=ANSWER_TIMEOUT)
     left = monkey.popups(tovanel)
-    assert not left, f"{len(left)} menus stay open after {attempts} presses of Escape"
+    assert not left, f"{len(left)} menus stay open: {window_types(tovanel, left)}"
 
 
 def close_boxes(tovanel, attempts=20):

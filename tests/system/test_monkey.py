@@ -53,7 +53,7 @@ def failure_text(seed, wm, burst, m, error, record, state):
     with open(record, encoding="utf-8", errors="replace") as f:
         tail = f.read().splitlines()[-15:]
     return "\n".join([
-        f"monkey seed {seed} ({wm}), burst {burst} (events {burst * BURST + 1} to {(burst + 1) * BURST}): {type(error).__name__}: {error}",
+        f"monkey seed {seed} ({wm}), burst {burst}, after {m.events} events: {type(error).__name__}: {error}",
         f"replay: TOVANEL_MONKEY_SEED={seed} TOVANEL_MONKEY_EVENTS={EVENTS} TOVANEL_MONKEY_BURST={BURST}"
         f"{' TOVANEL_MONKEY_AVOID_LOG=1' if AVOID_LOG else ''} scripts/system-test.sh build/ui/tovanel "
         f"test_monkey.py -k {wm}",
