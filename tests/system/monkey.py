@@ -164,7 +164,25 @@ class Monkey:
             return None
         return combo
 
+    def keys_allowed(self):
+        """Whether keys may go: with avoid_log, only once the program has
+        handled the input so far and the log has not got the focus, by
+        whatever way (the mouse event done instead moves it on)."""
+        if not self.avoid_log:
+            return True
+        self.t.sync(timeout=WAIT)
+        focused = self.t.wait(self._log_focus, timeout=WAIT, what="the log's state")[0]
+        return not focused
+
+    def _log_focus(self):
+        try:
+            return (a11y.has_state(self.t.control("text", "Calculation log"), a11y.STATE_FOCUSED),)
+        except (NotImplementedError, a11y.GLib.GError):
+            return None
+
     def key_event(self):
+        if not self.keys_allowed():
+            return self.mouse_event()
         combo = self.combo()
         if combo is None:
             return self.key_event()
@@ -175,6 +193,8 @@ class Monkey:
         """A few characters in a row, digits and signs most, so that the
         focal length's edit gets numbers."""
         r = self.random
+        if not self.keys_allowed():
+            return self.mouse_event()
         pool = r.choice([DIGITS + ["minus", "plus"], LETTERS, DIGITS + SIGNS + LETTERS])
         names = [r.choice(pool) for _ in range(1 + r.randrange(8))]
         for name in names:
@@ -305,14 +325,18 @@ class Monkey:
             # Closed since it was seen.
             self.open_boxes = []
             return self.step()
-        if r.random() < 0.5:
+        # A box that has just closed leaves the keys and the click to the
+        # window under it.
+        if r.random() < 0.5 and self.keys_allowed():
             self.screen.focus(box)
-            combo = r.choice(["Return", "Escape", "space", "Tab", "shift+Tab", "ctrl+c"]
-                             if r.random() < 0.7 else [self.combo() or "Return"])
+            keys = ["Return", "Escape", "space", "ctrl+c"] + ([] if self.avoid_log else ["Tab", "shift+Tab"])
+            combo = r.choice(keys if r.random() < 0.7 else [self.combo() or "Return"])
             self.press_keys(combo)
             self.note("box", f"key {combo} in the error box")
         else:
             px, py = x + r.randrange(max(w, 1)), y + r.randrange(max(h, 1))
+            if not self.allowed(px, py):
+                return self.mouse_event()
             self.screen.click(px, py, count=1 + (r.random() < 0.2))
             self.note("box", f"click at {px},{py} in the error box at {x},{y} {w}x{h}")
 
