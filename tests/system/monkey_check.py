@@ -8,11 +8,11 @@ import subprocess
 from Xlib import X, Xatom
 
 import a11y
-import monkey
+import monkey_window
 from waiting import Timeout, wait_until
 
 FAULT = re.compile(r"ERROR: \w+Sanitizer|runtime error:|tovanel: internal error|SUMMARY: \w+Sanitizer")
-ANSWER_TIMEOUT = monkey.WAIT
+ANSWER_TIMEOUT = monkey_window.WAIT
 
 
 def faults(stderr):
@@ -30,7 +30,7 @@ def close_popups(tovanel, attempts=10):
     """Escape closes a menu level at a time; a press on the blank form at
     the window's corner closes whatever Escape does not."""
     for attempt in range(attempts):
-        if not monkey.popups(tovanel):
+        if not monkey_window.popups(tovanel):
             return
         if attempt < attempts - 1:
             tovanel.screen.key("Escape")
@@ -38,7 +38,7 @@ def close_popups(tovanel, attempts=10):
             x, y, _, _ = tovanel.geometry()
             tovanel.screen.click(x + 3, y + 3)
         tovanel.sync(timeout=ANSWER_TIMEOUT)
-    left = monkey.popups(tovanel)
+    left = monkey_window.popups(tovanel)
     assert not left, f"{len(left)} menus stay open: {window_types(tovanel, left)}"
 
 
@@ -46,13 +46,13 @@ def close_boxes(tovanel, attempts=20):
     """Return on each error box, as the user would answer it; a box that
     stays after many presses is a fault."""
     for _ in range(attempts):
-        open_now = monkey.boxes(tovanel)
+        open_now = monkey_window.boxes(tovanel)
         if not open_now:
             return
         tovanel.screen.focus(open_now[-1])
         tovanel.screen.key("Return")
         tovanel.sync(timeout=ANSWER_TIMEOUT)
-    left = monkey.boxes(tovanel)
+    left = monkey_window.boxes(tovanel)
     assert not left, f"{len(left)} error boxes stay open after {attempts} presses of Return"
 
 
@@ -92,11 +92,11 @@ def settle(m, record_path):
     close_popups(t)
     close_boxes(t)
     _, _, w, h = t.geometry()
-    if w < monkey.DESIGN[0] or h < monkey.DESIGN[1]:
-        t.window.configure(width=monkey.DESIGN[0], height=monkey.DESIGN[1])
+    if w < monkey_window.DESIGN[0] or h < monkey_window.DESIGN[1]:
+        t.window.configure(width=monkey_window.DESIGN[0], height=monkey_window.DESIGN[1])
         t.screen.d.sync()
         try:
-            t.wait(lambda: t.geometry()[2:] == monkey.DESIGN, timeout=ANSWER_TIMEOUT,
+            t.wait(lambda: t.geometry()[2:] == monkey_window.DESIGN, timeout=ANSWER_TIMEOUT,
                    what="the window back at its design size")
         except Timeout:
             # A window manager may keep it smaller: the drawing need only show.
@@ -119,7 +119,7 @@ def describe(tovanel):
                 f"_NET_WM_STATE {[screen.d.get_atom_name(a) for a in states]}, desktop "
                 f"{screen.property(window, '_NET_WM_DESKTOP', Xatom.CARDINAL)} of "
                 f"{screen.property(screen.root, '_NET_CURRENT_DESKTOP', Xatom.CARDINAL)}, "
-                f"{len(monkey.boxes(tovanel))} error boxes, {len(monkey.popups(tovanel))} menus, "
+                f"{len(monkey_window.boxes(tovanel))} error boxes, {len(monkey_window.popups(tovanel))} menus, "
                 f"input focus on {getattr(focus, 'id', focus):#x} (the window is {window.id:#x})")
     except Exception as error:  # the X server may be gone with the failure
         return f"unknown ({error})"
