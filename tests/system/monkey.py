@@ -116,9 +116,7 @@ class Monkey(WindowMoves):
         elif roll < 0.50:
             self.typing()
         elif roll < 0.88:
-            # Under openbox a minimised window leaves the desktop under the
-            # pointer, whose buttons it binds.
-            self.key_event() if self.wm and self.minimised else self.mouse_event()
+            self.mouse_event()
         elif roll < 0.94:
             self.clipboard()
         else:
@@ -144,7 +142,7 @@ class Monkey(WindowMoves):
         """Whether keys may go: with avoid_log, only once the program has
         handled the input so far and the log has not got the focus, by
         whatever way (the mouse event done instead moves it on)."""
-        if not self.avoid_log:
+        if not self.avoid_log or self.minimised:
             return True
         self.t.sync(timeout=WAIT)
         focused = self.t.wait(self._log_focus, timeout=WAIT, what="the log's state")[0]
@@ -225,6 +223,11 @@ class Monkey(WindowMoves):
         return not self.wm or (wx <= x < wx + ww and wy <= y < wy + wh)
 
     def mouse_event(self):
+        # Under openbox a minimised window leaves the desktop under the
+        # pointer, whose buttons and wheel it binds (its menus, another
+        # desktop): a key instead.
+        if self.wm and self.minimised:
+            return self.key_event()
         r = self.random
         name, (x, y) = self.point()
         roll = r.random()

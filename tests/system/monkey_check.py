@@ -43,17 +43,52 @@ def close_popups(tovanel, attempts=10):
 
 
 def close_boxes(tovanel, attempts=20):
-    """Return on each error box, as the user would answer it; a box that
-    stays after many presses is a fault."""
-    for _ in range(attempts):
+    """Return on each error box, as the user would answer it, later Escape
+    and a click on its button; a box that stays after all that is a
+    fault."""
+    screen = tovanel.screen
+    for attempt in range(attempts):
         open_now = monkey_window.boxes(tovanel)
         if not open_now:
             return
-        tovanel.screen.focus(open_now[-1])
-        tovanel.screen.key("Return")
+        for box in reversed(open_now):
+            screen.focus(box)
+            screen.key("Return" if attempt < attempts // 2 else "Escape")
+        if attempt >= attempts - 3:
+            _click_box_buttons(tovanel)
         tovanel.sync(timeout=ANSWER_TIMEOUT)
     left = monkey_window.boxes(tovanel)
-    assert not left, f"{len(left)} error boxes stay open after {attempts} presses of Return"
+    assert not left, (f"{len(left)} error boxes stay open after {attempts} rounds of Return, Escape and clicks: "
+                      f"{window_types(tovanel, left)}, {_box_texts(tovanel)}")
+
+
+def _click_box_buttons(tovanel):
+    for node in _box_nodes(tovanel):
+        for button in a11y.find_all(node, "push button"):
+            try:
+                tovanel.screen.click(*_centre(tovanel.to_screen(a11y.extents(button))))
+            except (NotImplementedError, a11y.GLib.GError):
+                pass
+
+
+def _centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def _box_nodes(tovanel):
+    try:
+        return [tovanel.app.getChildAtIndex(i) for i in range(tovanel.app.childCount)
+                if tovanel.app.getChildAtIndex(i).getRoleName() in ("alert", "dialog")]
+    except a11y.GLib.GError:
+        return []
+
+
+def _box_texts(tovanel):
+    try:
+        return tovanel.boxes()
+    except Exception as error:  # the program may not answer
+        return f"(no answer over AT-SPI: {error})"
 
 
 def paints(record_path):

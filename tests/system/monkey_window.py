@@ -1,7 +1,7 @@
 """The monkey's changes to the window: resizes, minimising and showing
 again, with and without a window manager."""
 import a11y
-from Xlib import X, error as xerror
+from Xlib import X, Xatom, error as xerror
 from Xlib.protocol import event as xevent
 
 from waiting import Timeout
@@ -27,8 +27,12 @@ def boxes(tovanel):
 
 
 def popups(tovanel):
-    """Its menus and tool tips on the screen."""
-    return [w for w in tovanel.other_windows() if _override_redirect(w)]
+    """Its menus on the screen; tool tips, which go by themselves, are left
+    out."""
+    screen = tovanel.screen
+    tooltip = screen.atom("_NET_WM_WINDOW_TYPE_TOOLTIP")
+    return [w for w in tovanel.other_windows() if _override_redirect(w)
+            and tooltip not in (screen.property(w, "_NET_WM_WINDOW_TYPE", Xatom.ATOM) or [])]
 
 
 class WindowMoves:
