@@ -8,7 +8,7 @@ import collections
 import random
 
 import a11y
-from Xlib import X, error as xerror
+from Xlib import X, Xatom, error as xerror
 
 import monkey_data
 from monkey_window import WAIT, WindowMoves, boxes
@@ -70,6 +70,11 @@ class Monkey(WindowMoves):
         self.events += 1
         self.counts[kind] += 1
         self.recent.append(f"{self.events}: {text}")
+        if self.wm:
+            desktop = self.screen.property(self.screen.root, "_NET_CURRENT_DESKTOP", Xatom.CARDINAL)
+            # The input is meant for the program, not for openbox's own
+            # bindings: one that took the desktop away is a gap in the monkey.
+            assert desktop is None or desktop[0] == 0, f"openbox went to desktop {desktop[0]} after: {text}"
 
     def _has_key(self, name):
         try:
@@ -207,20 +212,27 @@ class Monkey(WindowMoves):
                 px, py = x + r.randrange(max(w, 1)), y + r.randrange(max(h, 1))
             if self.allowed(px, py):
                 return name, (px, py)
-        x, y, w, h = self.window_rect
+        x, y, w, h = self.t.geometry()
         return "window centre", (x + w // 2, y + h // 2)
 
-    def allowed(self, x, y):
+    def allowed(self, x, y, inside=None):
         """Whether a press may go to the point: on the screen, not in the
-        log when it is avoided, and under a window manager inside the
-        window, since openbox binds buttons and the wheel on the desktop
-        (its menus, another desktop)."""
+        log when it is avoided, and under a window manager inside the window
+        (or the given window) where it is now: openbox binds buttons and the
+        wheel on the desktop and on its frame (its menus, another desktop,
+        closing, minimising), and it may have moved the window since the
+        controls were measured."""
         if not (0 <= x < self.screen.width - 1 and 0 <= y < self.screen.height):
             return False
         if self.avoid_log and self.in_log(x, y):
             return False
-        wx, wy, ww, wh = self.window_rect
-        return not self.wm or (wx <= x < wx + ww and wy <= y < wy + wh)
+        if not self.wm:
+            return True
+        try:
+            wx, wy, ww, wh = self.screen.geometry(inside or self.t.window)
+        except xerror.XError:
+            return False
+        return wx <= x < wx + ww and wy <= y < wy + wh
 
     def mouse_event(self):
         # Under openbox a minimised window leaves the desktop under the
@@ -314,7 +326,7 @@ class Monkey(WindowMoves):
             self.note("box", f"key {combo} in the error box")
         else:
             px, py = x + r.randrange(max(w, 1)), y + r.randrange(max(h, 1))
-            if not self.allowed(px, py):
+            if not self.allowed(px, py, inside=box):
                 return self.mouse_event()
             self.screen.click(px, py, count=1 + (r.random() < 0.2))
             self.note("box", f"click at {px},{py} in the error box at {x},{y} {w}x{h}")

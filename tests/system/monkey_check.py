@@ -47,6 +47,7 @@ def close_boxes(tovanel, attempts=20):
     and a click on its button; a box that stays after all that is a
     fault."""
     screen = tovanel.screen
+    first = monkey_window.boxes(tovanel)
     for attempt in range(attempts):
         open_now = monkey_window.boxes(tovanel)
         if not open_now:
@@ -59,6 +60,7 @@ def close_boxes(tovanel, attempts=20):
         tovanel.sync(timeout=ANSWER_TIMEOUT)
     left = monkey_window.boxes(tovanel)
     assert not left, (f"{len(left)} error boxes stay open after {attempts} rounds of Return, Escape and clicks: "
+                      f"windows {[hex(w.id) for w in left]} (at first {[hex(w.id) for w in first]}), "
                       f"{window_types(tovanel, left)}, {_box_texts(tovanel)}")
 
 

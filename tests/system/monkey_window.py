@@ -81,7 +81,8 @@ class WindowMoves:
         else:
             self.t.window.unmap()
             self.screen.d.sync()
-        self.t.wait(hidden, timeout=WAIT, what="the window minimised")
+            self.t.wait(hidden, timeout=WAIT, what="the window minimised")
+        # Openbox may show it again by itself for an error box.
         self.minimised = True
         self.note("window", "minimise")
 
