@@ -9,10 +9,11 @@ import random
 
 import a11y
 from Xlib import X, Xatom, error as xerror
+from Xlib.protocol import request as xrequest
 
 import monkey_data
 from monkey_window import WAIT, WindowMoves, boxes
-from selection import SelectionOwner, clear_selections
+from selection import SelectionOwner
 
 MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
 
@@ -340,7 +341,10 @@ class Monkey(WindowMoves):
         self.drop_owner()
         kind, offers = monkey_data.clipboard_offer(r)
         if kind == "no owner":
-            clear_selections(self.screen)
+            # The program may take it again at once (a copy on its way).
+            xrequest.SetSelectionOwner(display=self.screen.d.display, window=X.NONE,
+                                       selection=self.screen.atom(selection), time=X.CurrentTime)
+            self.screen.d.sync()
         else:
             self.owner = SelectionOwner(self.screen.d.get_display_name(), offers, selection=selection,
                                         vanish=kind == "vanishing")
