@@ -18,7 +18,7 @@ import monkey_check
 from monkey import Monkey
 
 SEEDS = [int(os.environ["TOVANEL_MONKEY_SEED"])] if os.environ.get("TOVANEL_MONKEY_SEED") else [1, 2]
-EVENTS = int(os.environ.get("TOVANEL_MONKEY_EVENTS", "300"))
+EVENTS = int(os.environ.get("TOVANEL_MONKEY_EVENTS", "800"))
 BURST = int(os.environ.get("TOVANEL_MONKEY_BURST", "100"))
 AVOID_LOG = os.environ.get("TOVANEL_MONKEY_AVOID_LOG") == "1"
 
