@@ -16,6 +16,7 @@ import pytest
 
 import monkey_check
 from monkey import Monkey
+from tovanel import ProgramExited, exit_text
 
 SEEDS = [int(os.environ["TOVANEL_MONKEY_SEED"])] if os.environ.get("TOVANEL_MONKEY_SEED") else [1, 2]
 EVENTS = int(os.environ.get("TOVANEL_MONKEY_EVENTS", "800"))
@@ -85,6 +86,11 @@ def test_random_input_leaves_the_window_alive_with_the_replayed_log(launch, wind
                 monkey_check.settle(m, record)
                 lines = monkey_check.check(tovanel, record, render)
             except Exception as error:  # any failure gets the seed and the last events
+                status = tovanel.process.poll()
+                if status is not None and not isinstance(error, ProgramExited):
+                    # A request about its window failed first.
+                    error = ProgramExited(f"the program ended ({exit_text(status)}); "
+                                          f"{type(error).__name__}: {str(error)[:200]}")
                 failure = failure_text(seed, wm, burst, m, error, record, monkey_check.describe(tovanel))
                 break
     finally:
