@@ -106,7 +106,7 @@ print(f"program: {program}")
 print(f"{total} events in {runs} runs ({len(faults)} failed, {len(silent)} without a result) "
       f"in {seconds} s ({total / max(seconds, 1):.0f} events/s)")
 print("events of the passing runs by kind: " + ", ".join(f"{k} {v}" for k, v in counts.most_common()))
-kinds = collections.Counter(re.sub(r"\d+", "N", f[3])[:100] for f in faults)
+kinds = collections.Counter(re.sub(r"0x[0-9a-f]+|\d+", "N", f[3]).split(": windows")[0][:100] for f in faults)
 for kind, n in kinds.most_common():
     print(f"  {n} x {kind}")
 for seed, wm, burst, what, state in faults:
