@@ -151,7 +151,55 @@ Parsed parseLine(std::string_view line)
     return bad("unknown event " + quoted(echo(command)));
 }
 
+std::optional<std::string> switchLine(std::string_view command, std::int32_t value, std::string_view no,
+                                      std::string_view yes)
+{
+    if (value != 0 && value != 1)
+        return std::nullopt;
+    std::string line(command);
+    line += ' ';
+    line.append(value == 1 ? yes : no);
+    return line;
+}
+
 }  // namespace
+
+std::optional<std::string> SessionScript::format(const ScriptEvent& event)
+{
+    switch (event.kind) {
+    case Kind::Size:
+        if (event.first < 0 || event.first > maxSide || event.second < 0 || event.second > maxSide)
+            return std::nullopt;
+        return "size " + std::to_string(event.first) + ' ' + std::to_string(event.second);
+    case Kind::Focal:
+        if (event.text.find('\n') != std::string::npos || (!event.text.empty() && event.text.back() == '\r')
+            || event.text.size() + 6 > maxLineBytes)
+            return std::nullopt;
+        return "focal " + event.text;
+    case Kind::Tangent:
+        return switchLine("tangent", event.first, "off", "on");
+    case Kind::Calculations:
+        return switchLine("calculations", event.first, "off", "on");
+    case Kind::Lines:
+        return switchLine("lines", event.first, "incoming", "reflected");
+    case Kind::Separator: {
+        const std::string_view text = event.text;
+        if (text.empty() || utf8::firstCharacterLength(text) != text.size()
+            || text.find_first_of(" \t\r\n") != std::string_view::npos)
+            return std::nullopt;
+        return "separator " + event.text;
+    }
+    case Kind::Activate:
+        return "activate";
+    case Kind::Click:
+        return "click " + std::to_string(event.first);
+    case Kind::New:
+        return "new";
+    case Kind::Paint:
+        return "paint";
+    }
+    return std::nullopt;
+}
 
 SessionScript SessionScript::parse(std::string_view text)
 {

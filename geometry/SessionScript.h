@@ -51,6 +51,12 @@ public:
 
     // The events of a script, or the first line that is not one.
     static SessionScript parse(std::string_view text);
+    // The line (without its end) that parse reads back as the event, or
+    // nothing when no line can hold it: a size outside 0 to maxSide, a
+    // switch other than 0 or 1, a focal text with a line break in it or
+    // ending in a carriage return, a separator that is not one character
+    // other than a blank, a tab or a line break.
+    static std::optional<std::string> format(const ScriptEvent& event);
 
     // The script read in pieces as they come, each line parsed when it
     // ends, so that no more than one line is held beside the events. Returns

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "SessionScript.h"
@@ -174,6 +175,127 @@ TEST(SessionScript, UnknownEventIsEchoedHarmlessly)
         EXPECT_EQ(script.error()->line, 2);
         EXPECT_EQ(script.error()->what, "unknown event \"" + c.echo + "\"");
     }
+}
+
+ScriptEvent event(Kind kind, std::int32_t first = 0, std::int32_t second = 0, std::string text = {})
+{
+    ScriptEvent e;
+    e.kind = kind;
+    e.first = first;
+    e.second = second;
+    e.text = std::move(text);
+    return e;
+}
+
+// The event that the formatted line parses back to, or the parse error.
+::testing::AssertionResult readsBack(const ScriptEvent& e)
+{
+    const std::optional<std::string> line = SessionScript::format(e);
+    if (!line)
+        return ::testing::AssertionFailure() << "not formatted";
+    const SessionScript script = SessionScript::parse(*line);
+    if (script.error())
+        return ::testing::AssertionFailure() << '"' << *line << "\": " << script.error()->what;
+    if (script.events().size() != 1)
+        return ::testing::AssertionFailure() << '"' << *line << "\" reads as " << script.events().size() << " events";
+    const ScriptEvent& back = script.events()[0];
+    if (back.kind != e.kind || back.first != e.first || back.second != e.second || back.text != e.text)
+        return ::testing::AssertionFailure() << '"' << *line << "\" reads as another event";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SessionScript, FormatsEachEventAsTheLineThatReadsBackAsIt)
+{
+    const ScriptEvent cases[] = {
+        event(Kind::Size, 601, 409),
+        event(Kind::Size, 0, 0),
+        event(Kind::Size, SessionScript::maxSide, SessionScript::maxSide),
+        event(Kind::Focal, 0, 0, "100"),
+        event(Kind::Focal, 0, 0, ""),
+        event(Kind::Focal, 0, 0, "   -$1F "),
+        event(Kind::Focal, 0, 0, "\t# not a comment"),
+        event(Kind::Focal, 0, 0, std::string("1\0\r2\x7F\xFF", 7)),
+        event(Kind::Focal, 0, 0, "focal 12"),
+        event(Kind::Tangent, 0),
+        event(Kind::Tangent, 1),
+        event(Kind::Calculations, 0),
+        event(Kind::Calculations, 1),
+        event(Kind::Lines, 0),
+        event(Kind::Lines, 1),
+        event(Kind::Separator, 0, 0, ","),
+        event(Kind::Separator, 0, 0, "#"),
+        event(Kind::Separator, 0, 0, "\xC3\xB7"),
+        event(Kind::Separator, 0, 0, "\xF0\x9F\x98\x80"),
+        event(Kind::Activate),
+        event(Kind::Click, INT32_MIN),
+        event(Kind::Click, INT32_MAX),
+        event(Kind::Click, 0),
+        event(Kind::New),
+        event(Kind::Paint),
+    };
+    for (const ScriptEvent& e : cases)
+        EXPECT_TRUE(readsBack(e)) << "kind " << int(e.kind) << ", text \"" << e.text << '"';
+}
+
+TEST(SessionScript, RefusesAnEventThatNoLineHolds)
+{
+    EXPECT_TRUE(readsBack(event(Kind::Focal, 0, 0, std::string(SessionScript::maxLineBytes - 6, '7'))));
+    EXPECT_FALSE(SessionScript::format(event(Kind::Focal, 0, 0, std::string(SessionScript::maxLineBytes - 5, '7'))));
+    const ScriptEvent cases[] = {
+        event(Kind::Size, -1, 10),
+        event(Kind::Size, 10, SessionScript::maxSide + 1),
+        event(Kind::Tangent, 2),
+        event(Kind::Calculations, -1),
+        event(Kind::Lines, -1),
+        event(Kind::Focal, 0, 0, "1\n2"),
+        event(Kind::Focal, 0, 0, "12\r"),
+        event(Kind::Separator, 0, 0, ""),
+        event(Kind::Separator, 0, 0, " "),
+        event(Kind::Separator, 0, 0, "\t"),
+        event(Kind::Separator, 0, 0, "\r"),
+        event(Kind::Separator, 0, 0, "\n"),
+        event(Kind::Separator, 0, 0, ",."),
+        event(Kind::Separator, 0, 0, "\xC3"),
+    };
+    for (const ScriptEvent& e : cases)
+        EXPECT_FALSE(SessionScript::format(e)) << "kind " << int(e.kind) << ", text \"" << e.text << '"';
+}
+
+// Random bytes as focal texts and separators, and random numbers: every
+// event is either formatted as a line that reads back as it or refused.
+TEST(SessionScript, RandomEventsReadBackOrAreRefused)
+{
+    std::mt19937 random(20240611);
+    const auto bytes = [&random](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += char(random() % 4 == 0 ? " \t\r\n#"[random() % 5] : random() % 256);
+        return text;
+    };
+    int formatted = 0;
+    int refused = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const auto kind = Kind(random() % 10);
+        const auto number = [&random] { return std::int32_t(random() % 3 == 0 ? random() % 3 : random()); };
+        ScriptEvent e = event(kind);
+        if (kind == Kind::Size || kind == Kind::Click || kind == Kind::Tangent || kind == Kind::Calculations
+            || kind == Kind::Lines)
+            e.first = number();
+        if (kind == Kind::Size)
+            e.second = number();
+        if (kind == Kind::Focal)
+            e.text = bytes(random() % 12);
+        if (kind == Kind::Separator)
+            e.text = bytes(1 + random() % 4);
+        if (SessionScript::format(e)) {
+            ++formatted;
+            EXPECT_TRUE(readsBack(e)) << "kind " << int(e.kind) << ", text \"" << e.text << '"';
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(formatted, 10000);
+    EXPECT_GT(refused, 1000);
 }
 
 }  // namespace

@@ -269,10 +269,15 @@ void TForm1::connectEvents()
 void TForm1::FormActivate(QObject*)
 {
     mirrorSession->setFocalLength(SpinEdit1->Value());
+    recorder.activate(mirrorSession->focalLength(), PaintBox1->canvas());
     report(mirrorSession->activate());
 }
 
-void TForm1::CreateBtnClick(QObject*) { report(mirrorSession->newParabola()); }
+void TForm1::CreateBtnClick(QObject*)
+{
+    recorder.newParabola();
+    report(mirrorSession->newParabola());
+}
 
 // The row is the cursor's when the click is handled, not the button event's.
 // A ray is added only while Qt keeps its headroom once Memo1 shows it, with
@@ -283,16 +288,22 @@ void TForm1::PaintBox1Click(QObject*)
     const std::size_t unshown = log.text().size() > shownLogSize ? log.text().size() - shownLogSize : 0;
     const auto unpainted = static_cast<std::size_t>(std::max(scene().rays().count() - paintedRays, 0));
     MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * rayLogBytes));
+    recorder.click(y);
     report(mirrorSession->click(y));
 }
 
 void TForm1::PaintBox1Paint(QObject*)
 {
     mirrorSession->setFocalLength(SpinEdit1->Value());
+    recorder.paint(mirrorSession->focalLength(), PaintBox1->canvas());
     report(mirrorSession->paint());
 }
 
-void TForm1::Redraw(QObject*) { mirrorSession->setOptions(drawOptions()); }
+void TForm1::Redraw(QObject*)
+{
+    recorder.options(drawOptions());
+    mirrorSession->setOptions(drawOptions());
+}
 
 void TForm1::StaticText1Click(QObject*) { QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_HOME_URL))); }
 
@@ -414,6 +425,7 @@ void TForm1::showLog(bool rebuilt) { Memo1->showLog(rebuilt); }
 void TForm1::readDecimalSeparator()
 {
     mirrorSession->setDecimalSymbol(QLocale::system().decimalPoint().toStdString());
+    recorder.separator(mirrorSession->decimalSeparator());
     SpinEdit1->setDecimalSeparator(QString::fromStdString(mirrorSession->decimalSeparator()));
 }
 

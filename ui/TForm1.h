@@ -9,6 +9,7 @@
 #include "DrawOptions.h"
 #include "Failure.h"
 #include "MirrorSession.h"
+#include "SessionRecorder.h"
 #include "TextLog.h"
 
 class QCheckBox;
@@ -98,6 +99,7 @@ private:
     mirror::DrawOptions drawOptions() const;
 
     QScrollArea* scroller = nullptr;
+    SessionRecorder recorder;
     mirror::TextLog log;
     std::unique_ptr<mirror::MirrorSession> mirrorSession;
     ErrorReporter errorReporter;

@@ -78,3 +78,4 @@ def has_state(node, state):
 
 STATE_CHECKED = pyatspi.STATE_CHECKED
 STATE_SHOWING = pyatspi.STATE_SHOWING
+STATE_FOCUSED = pyatspi.STATE_FOCUSED

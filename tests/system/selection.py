@@ -12,17 +12,24 @@ from waiting import wait_until
 
 
 class SelectionOwner:
-    def __init__(self, display_name, offers, selection="CLIPBOARD"):
-        """offers maps target names ('UTF8_STRING', 'text/html') to bytes."""
+    def __init__(self, display_name, offers, selection="CLIPBOARD", vanish=False):
+        """offers maps target names ('UTF8_STRING', 'text/html') to bytes;
+        data larger than one request goes in pieces (ICCCM's INCR). With
+        vanish the owner closes its connection at the first request,
+        unanswered, as a program that crashes on it."""
         self.d = xdisplay.Display(display_name)
+        # A requestor that went away meanwhile (a program that crashed)
+        # makes the answers to it fail; that shows elsewhere.
+        self.d.set_error_handler(lambda error, request: None)
         self.selection = self.d.intern_atom(selection)
         self.offers = {self.d.intern_atom(name): (name, data) for name, data in offers.items()}
         self.targets = self.d.intern_atom("TARGETS")
-        limit = 4 * self.d.display.info.max_request_length - 64
-        for name, data in offers.items():
-            # Whole in one property change: larger data would need INCR.
-            if len(data) > limit:
-                raise ValueError(f"{len(data)} bytes of {name} exceed one request ({limit})")
+        self.incr = self.d.intern_atom("INCR")
+        self.vanish = vanish
+        self.closed = False
+        self.chunk = 4 * self.d.display.info.max_request_length - 64
+        # (requestor window id, property) -> [window, target, bytes still to send]
+        self._transfers = {}
         root = self.d.screen().root
         self.window = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent,
                                          event_mask=X.PropertyChangeMask)
@@ -56,14 +63,28 @@ class SelectionOwner:
             while self.d.pending_events():
                 e = self.d.next_event()
                 if e.type == X.SelectionRequest:
+                    if self.vanish:
+                        self.closed = True
+                        self.d.close()
+                        return
                     self._answer(e)
+                elif e.type == X.PropertyNotify and e.state == X.PropertyDelete:
+                    self._next_piece(e.window.id, e.atom)
                 elif e.type == X.SelectionClear:
-                    return
+                    # Transfers under way still end.
+                    if not self._transfers:
+                        return
 
     def _answer(self, e):
         prop = e.property if e.property != X.NONE else e.target
         if e.target == self.targets:
             e.requestor.change_property(prop, Xatom.ATOM, 32, [self.targets, *self.offers])
+        elif e.target in self.offers and len(self.offers[e.target][1]) > self.chunk:
+            # The requestor deletes the property to ask for each piece.
+            data = self.offers[e.target][1]
+            e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
+            self._transfers[(e.requestor.id, prop)] = [e.requestor, e.target, data]
+            e.requestor.change_property(prop, self.incr, 32, [len(data)])
         elif e.target in self.offers:
             e.requestor.change_property(prop, e.target, 8, self.offers[e.target][1])
         else:
@@ -71,6 +92,18 @@ class SelectionOwner:
         notify = xevent.SelectionNotify(time=e.time, requestor=e.requestor, selection=e.selection,
                                         target=e.target, property=prop)
         e.requestor.send_event(notify, event_mask=0)
+        self.d.flush()
+
+    def _next_piece(self, window_id, prop):
+        transfer = self._transfers.get((window_id, prop))
+        if transfer is None:
+            return
+        window, target, data = transfer
+        piece, transfer[2] = data[:self.chunk], data[self.chunk:]
+        # The empty piece ends the transfer.
+        if not piece:
+            del self._transfers[(window_id, prop)]
+        window.change_property(prop, target, 8, piece)
         self.d.flush()
 
     def __enter__(self):
@@ -84,7 +117,8 @@ class SelectionOwner:
         self.thread.join(5)
         os.close(self._stop_r)
         os.close(self._stop_w)
-        self.d.close()
+        if not self.closed:
+            self.d.close()
 
 
 def clear_selections(screen):
