@@ -3,11 +3,46 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextCursor>
 
 #include "AltKey.h"
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) { }
+
+bool Memo::blockedByModal() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window() && !modal->isAncestorOf(this);
+}
+
+void Memo::timerEvent(QTimerEvent* event)
+{
+    if (pressHeld && blockedByModal()) {
+        pressHeld = false;
+        QMouseEvent release(QEvent::MouseButtonRelease, pressPoint, viewport()->mapToGlobal(pressPoint), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport(), &release);
+        return;
+    }
+    QPlainTextEdit::timerEvent(event);
+}
+
+void Memo::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressHeld = true;
+        pressPoint = event->position();
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void Memo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressHeld = false;
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
 
 // Only text/plain is read. Qt's own insertion looks at the first offered
 // format before it checks that there is one, which a clipboard without an
