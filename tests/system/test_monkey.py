@@ -4,9 +4,9 @@ answers, and its log is the log that tovanel-render replays from the
 events the window recorded.
 
 TOVANEL_MONKEY_SEED replaces the fixed seeds by one, TOVANEL_MONKEY_EVENTS
-the number of events of each run; TOVANEL_MONKEY_AVOID_LOG=1 keeps the input
-away from the calculation log. A failure names the seed, the burst and the
-last events."""
+the number of events of each run and TOVANEL_MONKEY_BURST the events between
+checks (100); TOVANEL_MONKEY_AVOID_LOG=1 keeps the input away from the
+calculation log. A failure names the seed, the burst and the last events."""
 import os
 import stat
 import traceback
