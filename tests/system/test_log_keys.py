@@ -6,9 +6,8 @@ log again in place of what was typed."""
 import pytest
 
 import expected
-from Xlib import X
-
 from selection import SelectionOwner
+from test_desktop_expose import cover_and_uncover as uncover
 
 LOG = ("text", "Calculation log")
 SHORTCUTS = ["ctrl+c", "ctrl+a", "ctrl+z", "ctrl+v", "ctrl+x", "ctrl+y", "shift+End", "shift+Home",
@@ -18,17 +17,8 @@ SHORTCUTS = ["ctrl+c", "ctrl+a", "ctrl+z", "ctrl+v", "ctrl+x", "ctrl+y", "shift+
 def cover_and_uncover(tovanel):
     """A window of the test's own over the program's and away again: the
     drawing is exposed and paints, which rebuilds the log."""
-    screen = tovanel.screen
-    x, y, w, h = tovanel.geometry()
     mark = tovanel.paint_mark()
-    cover = screen.root.create_window(x, y, w, h, 0, X.CopyFromParent, override_redirect=True,
-                                      background_pixel=screen.d.screen().black_pixel)
-    cover.map()
-    screen.d.sync()
-    tovanel.wait(lambda: screen.viewable(cover), what="the cover on the window")
-    cover.unmap()
-    cover.destroy()
-    screen.d.sync()
+    uncover(tovanel)
     tovanel.wait_painted(mark, "the window uncovered")
 
 
