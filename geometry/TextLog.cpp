@@ -17,7 +17,9 @@ void TextLog::clear()
 void TextLog::append(std::string_view line)
 {
     char* const at = beginLine(line.size());
-    std::memcpy(at, line.data(), line.size());
+    // A first line that is empty leaves the log without storage: no copy.
+    if (!line.empty())
+        std::memcpy(at, line.data(), line.size());
     endLine(at + line.size());
 }
 

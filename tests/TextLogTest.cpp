@@ -34,6 +34,9 @@ TEST(TextLog, TextInEveryState)
         EXPECT_NE(log.text().data(), nullptr);
     };
     expectText("", 0, "new");
+    log.append("");
+    expectText("", 1, "an empty first line, before any storage");
+    log.clear();
     writeLine(log, "Ray at y=30");
     log.append("");
     writeLine(log, "     Slope is 0.87");
