@@ -11,7 +11,9 @@
 # Environment: MONKEY_PROGRAM (default build-sanitize/ui/tovanel if built,
 #   else build/ui/tovanel), MONKEY_JOBS (parallel runs, default half the
 #   cores, at most 12), MONKEY_RUN_EVENTS, MONKEY_OUT (default
-#   build-monkey/<date>), TOVANEL_MONKEY_AVOID_LOG=1 (no input to the log).
+#   build-monkey/<date>), MONKEY_WMS (the window managers to share each
+#   seed's events between, default "none openbox"),
+#   TOVANEL_MONKEY_AVOID_LOG=1 (no input to the log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,6 +22,7 @@ events=${1:?usage: monkey-campaign.sh EVENTS [SEED...]}
 shift
 jobs=${MONKEY_JOBS:-$(( $(nproc) / 2 > 12 ? 12 : ($(nproc) / 2 > 0 ? $(nproc) / 2 : 1) ))}
 run_events=${MONKEY_RUN_EVENTS:-5000}
+read -r -a wms <<< "${MONKEY_WMS:-none openbox}"
 seeds=("$@")
 if [[ ${#seeds[@]} -eq 0 ]]; then
     mapfile -t seeds < <(seq 1 "$jobs")
@@ -44,8 +47,11 @@ plan=$out/plan
 : > "$plan"
 share=$(( (events + ${#seeds[@]} - 1) / ${#seeds[@]} ))
 for seed in "${seeds[@]}"; do
-    for wm in none openbox; do
-        if [[ $wm == none ]]; then left=$(( (share + 1) / 2 )); else left=$(( share / 2 )); fi
+    for i in "${!wms[@]}"; do
+        wm=${wms[$i]}
+        # The first window manager takes what does not divide evenly.
+        left=$(( share / ${#wms[@]} ))
+        (( i == 0 )) && left=$(( share - left * (${#wms[@]} - 1) ))
         n=0
         while (( left > 0 )); do
             count=$(( left < run_events ? left : run_events ))
