@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes geometry/TrigTables.cpp, the constants of the correctly rounded
+"""Writes extended/TrigTables.cpp, the constants of the correctly rounded
 arctan and tangent, with mpmath at 20,000 bits:
 
   - atan(j / 16^k) for k = 1..8, j = 1..16, and pi/2, rounded to nearest in
@@ -13,8 +13,8 @@ arctan and tangent, with mpmath at 20,000 bits:
   - 2/pi to 17,024 bits as 64-bit words, most significant first
     (2/pi = sum of word[i] * 2^(-64 (i + 1))), for the argument reduction.
 
-    /usr/bin/python3 scripts/trig-tables.py geometry/TrigTables.cpp
-    clang-format -i geometry/TrigTables.cpp
+    /usr/bin/python3 scripts/trig-tables.py extended/TrigTables.cpp
+    clang-format -i extended/TrigTables.cpp
 """
 import sys
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedLog.h"
 #include "RenderRun.h"
+#include "support/ExpectedLog.h"
 
 namespace {
 

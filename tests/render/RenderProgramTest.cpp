@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedLog.h"
 #include "MirrorSession.h"
 #include "RenderRun.h"
 #include "ScriptedSession.h"
 #include "SessionScript.h"
 #include "TextLog.h"
+#include "support/ExpectedLog.h"
 
 using namespace mirror;
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedLog.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
 #include "TextLog.h"
+#include "support/ExpectedLog.h"
 
 using namespace mirror;
 

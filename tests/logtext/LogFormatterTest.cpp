@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ExactReduction.h"
-#include "ExtendedPrint.h"
 #include "ReducedDecimal.h"
+#include "support/ExtendedPrint.h"
 
 namespace mirror {
 

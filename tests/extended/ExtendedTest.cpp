@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "Extended.h"
-#include "ExtendedPrint.h"
 #include "FloatErrors.h"
 #include "Wrap32.h"
+#include "support/ExtendedPrint.h"
 
 using namespace mirror;
 using ext::Extended;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedLog.h"
 #include "FloatErrors.h"
 #include "MirrorScene.h"
 #include "RasterCanvas.h"
 #include "TextLog.h"
+#include "support/ExpectedLog.h"
 #include "support/ForwardingCanvas.h"
 
 using namespace mirror;

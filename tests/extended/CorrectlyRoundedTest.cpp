@@ -8,8 +8,8 @@
 
 #include "CorrectlyRounded.h"
 #include "Extended.h"
-#include "ExtendedPrint.h"
 #include "FloatErrors.h"
+#include "support/ExtendedPrint.h"
 
 using namespace mirror;
 using ext::Extended;
