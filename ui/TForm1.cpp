@@ -331,11 +331,39 @@ void TForm1::changeEvent(QEvent* event)
 // Watches the application's input for this window: a mouse press or a key
 // press here is the user doing something, after which a failing paint is
 // worth reporting again. Input to the report box itself does not count.
+// While a report waits or is shown the window takes no input, as under a
+// modal box: a press that came with the one that failed (the second press
+// of a double click) would otherwise run its handler and open a box of its
+// own over the first.
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return QWidget::eventFilter(watched, event);
+    if (reportsScheduled) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as a key, so that no shortcut runs in its place.
+            event->accept();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            break;
+        }
+    }
     const bool input = event->type() == QEvent::MouseButtonPress
         || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
-    if (input && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+    if (input)
         mirrorSession->userActed();
     return QWidget::eventFilter(watched, event);
 }
@@ -369,10 +397,12 @@ void TForm1::runPaint()
 }
 
 // The report waits for the event loop, so that no modal loop runs inside the
-// handler, least of all inside a paint event. Without the memory to queue or
-// show it, the report goes to standard error. While the report of a shortage
-// of memory waits or is open, another one (from the clicks that came with
-// the first) adds nothing.
+// handler, least of all inside a paint event. Reports show one at a time:
+// one that comes while a box is open (a paint under it that fails) waits
+// for that box to close. Without the memory to queue or show it, the report
+// goes to standard error. While the report of a shortage of memory waits or
+// is open, another one (from the clicks that came with the first) adds
+// nothing.
 void TForm1::report(const std::optional<mirror::Failure>& failure)
 {
     if (!failure)
@@ -380,13 +410,32 @@ void TForm1::report(const std::optional<mirror::Failure>& failure)
     const bool outOfMemory = failure->kind() == mirror::Failure::Kind::outOfMemory;
     if (outOfMemory && outOfMemoryReported)
         return;
+    bool queued = false;
     try {
-        QMetaObject::invokeMethod(
-            this, [this, shown = *failure] { showReport(shown); }, Qt::QueuedConnection);
+        waitingReports.push_back(*failure);
+        queued = true;
+        if (!reportsScheduled) {
+            QMetaObject::invokeMethod(
+                this, [this] { showReports(); }, Qt::QueuedConnection);
+            reportsScheduled = true;
+        }
         outOfMemoryReported = outOfMemoryReported || outOfMemory;
     } catch (...) {
+        // A report that no call will show must not hold the window's input.
+        if (queued)
+            waitingReports.pop_back();
         ErrorReport::toStandardError(failure->text());
     }
+}
+
+void TForm1::showReports()
+{
+    while (!waitingReports.empty()) {
+        const mirror::Failure failure = std::move(waitingReports.front());
+        waitingReports.pop_front();
+        showReport(failure);
+    }
+    reportsScheduled = false;
 }
 
 void TForm1::showReport(const mirror::Failure& failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +93,7 @@ private:
     void runPaint();
     template <typename Work> void guard(Work work);
     void report(const std::optional<mirror::Failure>& failure);
+    void showReports();
     void showReport(const mirror::Failure& failure);
     void updateLog(bool rebuilt);
     void showLog(bool rebuilt);
@@ -109,6 +111,10 @@ private:
     QString outOfMemoryText;
     // A report of a shortage of memory waits or is open.
     bool outOfMemoryReported = false;
+    // The reports that wait for the box that is open, shown one after the
+    // other; while any waits or is shown, the window takes no input.
+    std::deque<mirror::Failure> waitingReports;
+    bool reportsScheduled = false;
     // The size of the log that updateLog() last had shown, and the rays of
     // the last paint.
     std::size_t shownLogSize = 0;
