@@ -1,8 +1,10 @@
 #include "AccessibleControls.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 
 #include "AccessibleLogView.h"
+#include "AccessibleScrollArea.h"
 #include "LogView.h"
 #include "PaintBox.h"
 #include "StaticText.h"
@@ -40,6 +42,11 @@ QAccessibleInterface* accessibleControl(const QString& className, QObject* objec
     if (className == QLatin1String("PaintBox"))
         if (auto* drawing = qobject_cast<PaintBox*>(object))
             return new QAccessibleWidget(drawing, QAccessible::Graphic);
+    // The classes that Qt gives its scroll area's interface (the text edits
+    // and item views have their own, asked for first).
+    if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(object))
+            return new AccessibleScrollArea(area);
     // A plain top-level QWidget would be a client area, not a window.
     if (className == QLatin1String("TForm1"))
         if (auto* form = qobject_cast<TForm1*>(object))

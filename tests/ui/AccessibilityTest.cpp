@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "PaintBox.h"
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void drawingNameChangesAtPaint();
     void linkPressActionOpensPage_data();
     void linkPressActionOpensPage();
+    void scrollAreaAnswersAStaleChildIndex();
 };
 
 void AccessibilityTest::controlNamesAndRoles_data()
@@ -240,3 +243,33 @@ void AccessibilityTest::linkPressActionOpensPage()
 
 QTEST_MAIN(AccessibilityTest)
 #include "AccessibilityTest.moc"
+
+// A screen reader counts the scroll area's children, the window grows and
+// its scroll bars go, and the reader asks for a child it counted: there is
+// none. (Qt's own interface of the scroll area read past its list there.)
+void AccessibilityTest::scrollAreaAnswersAStaleChildIndex()
+{
+    Session session;
+    QVERIFY(session.show());
+    QScrollArea* scroller = session.form.clientScroller();
+    const QSize design = session.form.size();
+    session.form.resize(design / 2);
+    QTRY_VERIFY(scroller->horizontalScrollBar()->isVisible() && scroller->verticalScrollBar()->isVisible());
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(scroller);
+    QCOMPARE(area->role(), QAccessible::Client);
+    const int counted = area->childCount();
+    QCOMPARE(counted, 3);
+    for (int i = 0; i < counted; ++i) {
+        QAccessibleInterface* child = area->child(i);
+        QVERIFY(child);
+        QCOMPARE(area->indexOfChild(child), i);
+    }
+    QCOMPARE(area->child(0)->object(), scroller->viewport());
+
+    session.form.resize(design);
+    QTRY_VERIFY(!scroller->horizontalScrollBar()->isVisible() && !scroller->verticalScrollBar()->isVisible());
+    QCOMPARE(area->childCount(), 1);
+    for (int stale : {1, 2, counted, -1})
+        QCOMPARE(area->child(stale), nullptr);
+    QCOMPARE(area->child(0)->object(), scroller->viewport());
+}
