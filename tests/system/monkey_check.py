@@ -124,7 +124,9 @@ def settle(m, record_path):
     drawing, menus and boxes closed, a paint. Boxes that the paint opened
     are closed too."""
     t = m.t
-    if m.minimised:
+    # Openbox may also carry out a minimise it seemed to refuse (while an
+    # error box was open) once the box has gone.
+    if m.minimised or not t.screen.viewable(t.window):
         m.show_again()
     close_popups(t)
     close_boxes(t)

@@ -77,6 +77,9 @@ class WindowMoves:
                 self.t.wait(hidden, timeout=3.0)
             except Timeout:
                 self.note("window", "minimise (openbox kept the window shown)")
+                # If it minimises the window later after all, the window
+                # may have moved by then.
+                self.placed = None
                 return
         else:
             self.t.window.unmap()
@@ -116,8 +119,9 @@ class WindowMoves:
         self.t.wait(viewable, timeout=WAIT, what="the window restored")
         # Where the program says its controls are follows once it has heard
         # where the window went.
-        self.t.wait(lambda: self.placement() == self.placed, timeout=WAIT,
-                    what=lambda: f"the window back at {self.placed} (it is at {self.placement()})")
+        if self.placed is not None:
+            self.t.wait(lambda: self.placement() == self.placed, timeout=WAIT,
+                        what=lambda: f"the window back at {self.placed} (it is at {self.placement()})")
         self.minimised = False
         self.note("window", "restore")
 
