@@ -281,37 +281,30 @@ public:
 
     std::int32_t width() const override { return w; }
     std::int32_t height() const override { return h; }
-    void setPenColor(Color color) override { pen = color; }
-    Color penColor() const override { return pen; }
-    void setBrushColor(Color color) override { brush = color; }
-    Color brushColor() const override { return brush; }
-    Point penPos() const override { return pos; }
     void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         if (l <= 0 && t <= 0 && r >= w && b >= h)
             shapes.clear();
-        shapes.push_back(
-            {"rect", {l + 0.5, t + 0.5, r - l - 1.0, b - t - 1.0}, hexColour(pen) + "/" + hexColour(brush)});
+        shapes.push_back({"rect",
+                          {l + 0.5, t + 0.5, r - l - 1.0, b - t - 1.0},
+                          hexColour(penColor()) + "/" + hexColour(brushColor())});
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         shapes.push_back({"ellipse",
                           {(l + r) / 2.0, (t + b) / 2.0, (r - l - 1) / 2.0, (b - t - 1) / 2.0},
-                          hexColour(pen) + "/" + hexColour(brush)});
+                          hexColour(penColor()) + "/" + hexColour(brushColor())});
     }
-    void moveTo(std::int32_t x, std::int32_t y) override { pos = {x, y}; }
-    void lineTo(std::int32_t x, std::int32_t y) override
+
+protected:
+    void line(Point from, Point to) override
     {
-        if (pos != Point{x, y})
-            shapes.push_back({"line", {pos.x + 0.5, pos.y + 0.5, x + 0.5, y + 0.5}, hexColour(pen)});
-        pos = {x, y};
+        if (from != to)
+            shapes.push_back({"line", {from.x + 0.5, from.y + 0.5, to.x + 0.5, to.y + 0.5}, hexColour(penColor())});
     }
 
 private:
     std::int32_t w, h;
-    Color pen = clBlack;
-    Color brush = clWhite;
-    Point pos;
 };
 
 struct SvgCase {
