@@ -41,7 +41,8 @@ TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
         const SessionScript script = SessionScript::parse(readFile(entry.path()));
         ASSERT_FALSE(script.error()) << script.error()->line << ": " << script.error()->what;
 
-        ScriptedSession run;
+        RasterCanvas canvas(ScriptedSession::startWidth, ScriptedSession::startHeight);
+        ScriptedSession run(canvas);
         run.run(script);
         std::string log(run.log().text());
         if (!log.empty())
