@@ -287,7 +287,7 @@ void TForm1::PaintBox1Click(QObject*)
     const std::int32_t y = PaintBox1->cursorPixel().y();
     const std::size_t unshown = log.text().size() > shownLogSize ? log.text().size() - shownLogSize : 0;
     const auto unpainted = static_cast<std::size_t>(std::max(scene().rays().count() - paintedRays, 0));
-    MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * rayLogBytes));
+    MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * mirror::MirrorSession::rayLogBytes));
     recorder.click(y);
     report(mirrorSession->click(y));
 }
@@ -328,15 +328,18 @@ void TForm1::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-// Watches the application's input for this window: a mouse press or a key
-// press here is the user doing something, after which a failing paint is
-// worth reporting again. Input to the report box itself does not count.
+// Watches the application's input for this window's presses, which the
+// session counts as the user acting (MirrorSession::userInput); the report
+// box is a window of its own.
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool input = event->type() == QEvent::MouseButtonPress
-        || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
-    if (input && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
-        mirrorSession->userActed();
+    const bool here = watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this;
+    if (here && event->type() == QEvent::MouseButtonPress)
+        mirrorSession->userInput(mirror::MirrorSession::Input::MousePress);
+    else if (here && event->type() == QEvent::KeyPress)
+        mirrorSession->userInput(static_cast<QKeyEvent*>(event)->isAutoRepeat()
+                                     ? mirror::MirrorSession::Input::KeyRepeat
+                                     : mirror::MirrorSession::Input::KeyPress);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -404,9 +407,9 @@ void TForm1::showReport(const mirror::Failure& failure)
         outOfMemoryReported = false;
 }
 
-// Memo1 takes about 8 bytes for each byte of text it holds: a log that grew
-// is shown only while Qt keeps its headroom after it. Otherwise Memo1 keeps
-// what it shows until a later event finds the memory.
+// Showing new log text costs memoBytesPerLogByte (2) bytes for each byte: a
+// log that grew is shown only while Qt keeps its headroom after that.
+// Otherwise Memo1 keeps what it shows until a later event finds the memory.
 void TForm1::updateLog(bool rebuilt)
 {
     const std::size_t size = log.text().size();
