@@ -91,11 +91,11 @@ void PixelSpans::rectangle(std::int32_t left, std::int32_t top, std::int32_t rig
         return;
     for (std::int64_t y = t; y < b; ++y) {
         if (y == t || y == b - 1) {
-            row(y, l, r - 1, pen);
+            row(y, l, r - 1, penColor());
         } else {
-            row(y, l, l, pen);
-            row(y, l + 1, r - 2, brush);
-            row(y, r - 1, r - 1, pen);
+            row(y, l, l, penColor());
+            row(y, l + 1, r - 2, brushColor());
+            row(y, r - 1, r - 1, penColor());
         }
     }
 }
@@ -112,18 +112,18 @@ void PixelSpans::ellipse(std::int32_t left, std::int32_t top, std::int32_t right
     const std::int64_t rowTo = std::min<std::int64_t>(b, surfaceHeight);
     if (r - l <= 2 || b - t <= 2) {
         for (std::int64_t y = rowFrom; y < rowTo; ++y)
-            row(y, l, r - 1, pen);
+            row(y, l, r - 1, penColor());
         return;
     }
     const EllipseRows rows(l, t, r, b);
     for (std::int64_t y = rowFrom; y < rowTo; ++y) {
         const EllipseRows::Row shape = rows.row(y);
         if (shape.innerLeft > shape.innerRight) {
-            row(y, shape.outerLeft, shape.outerRight, pen);
+            row(y, shape.outerLeft, shape.outerRight, penColor());
         } else {
-            row(y, shape.outerLeft, shape.innerLeft - 1, pen);
-            row(y, shape.innerLeft, shape.innerRight, brush);
-            row(y, shape.innerRight + 1, shape.outerRight, pen);
+            row(y, shape.outerLeft, shape.innerLeft - 1, penColor());
+            row(y, shape.innerLeft, shape.innerRight, brushColor());
+            row(y, shape.innerRight + 1, shape.outerRight, penColor());
         }
     }
 }
@@ -131,12 +131,10 @@ void PixelSpans::ellipse(std::int32_t left, std::int32_t top, std::int32_t right
 // Step k = 0 .. d-1 along the axis of the larger change (x on a tie) is at
 // major + sign k, minor + floor((2k minorDelta + d - 1) / 2d); the end pixel
 // is left out.
-void PixelSpans::lineTo(std::int32_t x, std::int32_t y)
+void PixelSpans::line(Point from, Point to)
 {
-    const Point from = position;
-    position = {x, y};
-    const std::int64_t dx = std::int64_t{x} - from.x;
-    const std::int64_t dy = std::int64_t{y} - from.y;
+    const std::int64_t dx = std::int64_t{to.x} - from.x;
+    const std::int64_t dy = std::int64_t{to.y} - from.y;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     const std::int64_t majorStart = xMajor ? from.x : from.y;
     const std::int64_t minorStart = xMajor ? from.y : from.x;
@@ -158,7 +156,7 @@ void PixelSpans::lineTo(std::int32_t x, std::int32_t y)
             static_cast<std::int64_t>(minorStart + floorDiv(Int128(2) * k * minorDelta + d - 1, Int128(2) * d));
         if (minor < 0 || minor >= minorSize)
             continue;
-        store(xMajor ? minor * surfaceWidth + major : major * surfaceWidth + minor, pen);
+        store(xMajor ? minor * surfaceWidth + major : major * surfaceWidth + minor, penColor());
     }
 }
 

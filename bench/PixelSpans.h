@@ -26,16 +26,12 @@ public:
 
     std::int32_t width() const override { return surfaceWidth; }
     std::int32_t height() const override { return surfaceHeight; }
-    void setPenColor(Color color) override { pen = color; }
-    Color penColor() const override { return pen; }
-    void setBrushColor(Color color) override { brush = color; }
-    Color brushColor() const override { return brush; }
-    Point penPos() const override { return position; }
 
     void rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
     void ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
-    void moveTo(std::int32_t x, std::int32_t y) override { position = {x, y}; }
-    void lineTo(std::int32_t x, std::int32_t y) override;
+
+protected:
+    void line(Point from, Point to) override;
 
 private:
     // count stores from buffer index start on, step indexes apart.
@@ -59,9 +55,6 @@ private:
     std::vector<Span> spans;
     std::vector<Paint> paints;
     std::int64_t storeCount = 0;
-    Color pen = clBlack;
-    Color brush = clWhite;
-    Point position;
 };
 
 }  // namespace mirror::bench

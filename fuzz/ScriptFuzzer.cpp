@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "RasterCanvas.h"
 #include "ScriptedSession.h"
 #include "SessionScript.h"
 
@@ -103,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkEvents(script, lines);
 
-    mirror::ScriptedSession session;
+    mirror::RasterCanvas canvas(mirror::ScriptedSession::startWidth, mirror::ScriptedSession::startHeight);
+    mirror::ScriptedSession session(canvas);
     for (ScriptEvent event : script.events()) {
         if (event.kind == ScriptEvent::Kind::Size) {
             event.first = std::min(event.first, maxFuzzSide);

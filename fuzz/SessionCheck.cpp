@@ -158,7 +158,8 @@ void CheckedSession::apply(const SessionEvent& event)
         setSeparator(event.text);
         break;
     case Kind::KeyPress:
-        userActed();
+        mirrorSession.userInput(MirrorSession::Input::KeyPress);
+        reported = false;
         break;
     case Kind::Draw:
         draw(event);

@@ -138,9 +138,10 @@ std::optional<Failure> MirrorSession::activate()
 
 namespace {
 
-// A ray's lines in the log take under 1 KB: 21 lines at most, of fixed
-// text, 32-bit integers and numbers with one or two decimals.
-constexpr std::size_t rayLogRoom = 2048;
+// Each line is written into room for its longest form (48 bytes a number,
+// LogFormatter::longestLineOf), a few hundred bytes that the last line of a
+// ray asks for beyond what the lines keep: twice a ray's lines holds both.
+constexpr std::size_t rayLogRoom = 2 * MirrorSession::rayLogBytes;
 
 }  // namespace
 
@@ -233,6 +234,7 @@ void MirrorSession::paintCalculations(const KeptPass& before)
 // in it: after a failure the next pass is always a full one.
 std::optional<Failure> MirrorSession::paint()
 {
+    canvas.setBrushColor(clWhite);
     const PassKind kind = passKind();
     const Color startPen = kind == PassKind::Full ? canvas.penColor() : kept->startPen;
     const std::int32_t first = kind == PassKind::Full ? 0 : kept->rays;
@@ -256,10 +258,7 @@ std::optional<Failure> MirrorSession::paint()
     });
     if (!failure)
         kept = KeptPass{focal, drawOptions, canvas.width(), canvas.height(), startPen, mirrorScene.rays().count()};
-    if (!failure || paintFailureReported)
-        return std::nullopt;
-    paintFailureReported = true;
-    return failure;
+    return reportOnce(std::move(failure));
 }
 
 }  // namespace mirror

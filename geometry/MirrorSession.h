@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,11 +27,16 @@ namespace mirror {
 //
 // An event that fails returns the Failure the front end shows; what it did
 // before the fault stays done. A paint that fails fails again at every
-// repaint, so it is reported once, until the user acts (userActed()); so is
+// repaint, so it is reported once, until the user acts (userInput()); so is
 // a click that finds no memory, which stores no ray. An exception that
 // Failure does not report (a programming error) ends the event unreported.
 class MirrorSession {
 public:
+    // The most text one ray's lines take in the log: 21 lines at most, of
+    // fixed text, 32-bit integers and numbers with one or two decimals. A
+    // front end that shows the log budgets its memory for a click by it.
+    static constexpr std::size_t rayLogBytes = 1024;
+
     // requestRepaint marks the drawing as invalid; the front end answers with
     // one paint() when its event loop is idle, however often it was asked.
     MirrorSession(Canvas& canvas, Log& log, std::function<void()> requestRepaint = {});
@@ -72,11 +78,23 @@ public:
     // "New Parabola": an empty log and ray list, and a repaint.
     std::optional<Failure> newParabola();
 
-    // The paint pass with the current focal length and options.
+    // The paint pass with the current focal length and options. It starts
+    // with a white brush, as a paint box's canvas starts each paint event
+    // with the box's colour.
     std::optional<Failure> paint();
 
-    // A mouse or key press in the window: a failing paint is worth reporting
-    // again.
+    // Input that reached the window (not its report box: the front end
+    // passes only its own window's). A press of a mouse button or a key is
+    // the user acting, after which a failing paint is worth reporting again;
+    // the presses that a held key repeats are not.
+    enum class Input { MousePress, KeyPress, KeyRepeat };
+    void userInput(Input input)
+    {
+        if (input != Input::KeyRepeat)
+            userActed();
+    }
+    // The user acted at one of the controls (a script's events stand for
+    // the presses that made them).
     void userActed() { paintFailureReported = false; }
 
     // A failure of the front end's own work for an event (showing the log,

@@ -1,8 +1,13 @@
 #include "ScriptedSession.h"
 
+#include <utility>
+
 namespace mirror {
 
-ScriptedSession::ScriptedSession() = default;
+ScriptedSession::ScriptedSession(Canvas& canvas, Resize resizeCanvas)
+    : resize(std::move(resizeCanvas)), mirrorSession(canvas, textLog)
+{
+}
 
 void ScriptedSession::run(const SessionScript& script)
 {
@@ -13,7 +18,7 @@ void ScriptedSession::run(const SessionScript& script)
 void ScriptedSession::apply(const ScriptEvent& event)
 {
     if (event.kind == ScriptEvent::Kind::Size) {
-        raster.resize(event.first, event.second);
+        resize(event.first, event.second);
         mirrorSession.drawingLost();
     } else
         report(applyScriptEvent(mirrorSession, event));

@@ -267,11 +267,11 @@ void RasterCanvas::rectangle(std::int32_t left, std::int32_t top, std::int32_t r
     }
     for (std::int64_t y = rowFrom; y < rowTo; ++y) {
         if (y == t || y == b - 1) {
-            fillSpan(y, l, r - 1, pen);
+            fillSpan(y, l, r - 1, penColor());
         } else {
-            fillSpan(y, l, l, pen);
-            fillSpan(y, l + 1, r - 2, brush);
-            fillSpan(y, r - 1, r - 1, pen);
+            fillSpan(y, l, l, penColor());
+            fillSpan(y, l + 1, r - 2, brushColor());
+            fillSpan(y, r - 1, r - 1, penColor());
         }
     }
 }
@@ -291,7 +291,7 @@ void RasterCanvas::ellipse(std::int32_t left, std::int32_t top, std::int32_t rig
             return;
         }
         for (std::int64_t y = rowFrom; y < rowTo; ++y) {
-            fillSpan(y, l, r - 1, pen);
+            fillSpan(y, l, r - 1, penColor());
         }
         return;
     }
@@ -299,31 +299,31 @@ void RasterCanvas::ellipse(std::int32_t left, std::int32_t top, std::int32_t rig
     for (std::int64_t y = rowFrom; y < rowTo; ++y) {
         const EllipseRows::Row row = rows.row(y);
         if (row.innerLeft > row.innerRight) {
-            fillSpan(y, row.outerLeft, row.outerRight, pen);
+            fillSpan(y, row.outerLeft, row.outerRight, penColor());
         } else {
-            fillSpan(y, row.outerLeft, row.innerLeft - 1, pen);
-            fillSpan(y, row.innerLeft, row.innerRight, brush);
-            fillSpan(y, row.innerRight + 1, row.outerRight, pen);
+            fillSpan(y, row.outerLeft, row.innerLeft - 1, penColor());
+            fillSpan(y, row.innerLeft, row.innerRight, brushColor());
+            fillSpan(y, row.innerRight + 1, row.outerRight, penColor());
         }
     }
 }
 
-void RasterCanvas::moveTo(std::int32_t x, std::int32_t y) { position = {x, y}; }
-
-void RasterCanvas::lineTo(std::int32_t x, std::int32_t y)
+void RasterCanvas::line(Point from, Point to)
 {
-    const std::int64_t x0 = position.x;
-    const std::int64_t y0 = position.y;
-    const std::int64_t dx = std::int64_t{x} - x0;
-    const std::int64_t dy = std::int64_t{y} - y0;
-    position = {x, y};
+    const std::int64_t x0 = from.x;
+    const std::int64_t y0 = from.y;
+    const std::int64_t x = to.x;
+    const std::int64_t y = to.y;
+    const std::int64_t dx = x - x0;
+    const std::int64_t dy = y - y0;
+    const Color pen = penColor();
     if (dx == 0 && dy == 0) {
         return;
     }
     if (dy == 0) {
         // A horizontal line (every incoming ray, the axis) is one run of its
         // row: columns x0 .. x-1 going right, x+1 .. x0 going left.
-        fillSpan(y0, dx > 0 ? x0 : std::int64_t{x} + 1, dx > 0 ? std::int64_t{x} - 1 : x0, pen);
+        fillSpan(y0, dx > 0 ? x0 : x + 1, dx > 0 ? x - 1 : x0, pen);
         return;
     }
     const std::ptrdiff_t row = surfaceWidth;

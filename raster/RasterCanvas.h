@@ -27,16 +27,11 @@ public:
     std::int32_t width() const override { return surfaceWidth; }
     std::int32_t height() const override { return surfaceHeight; }
 
-    void setPenColor(Color color) override { pen = color; }
-    Color penColor() const override { return pen; }
-    void setBrushColor(Color color) override { brush = color; }
-    Color brushColor() const override { return brush; }
-    Point penPos() const override { return position; }
-
     void rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
     void ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
-    void moveTo(std::int32_t x, std::int32_t y) override;
-    void lineTo(std::int32_t x, std::int32_t y) override;
+
+protected:
+    void line(Point from, Point to) override;
 
 private:
     // Paints columns from..to (inclusive) of row y, clipped to the surface.
@@ -54,9 +49,6 @@ private:
     std::int32_t surfaceWidth = 0;
     std::int32_t surfaceHeight = 0;
     std::vector<std::uint32_t> buffer;
-    Color pen = clBlack;
-    Color brush = clWhite;
-    Point position;
 };
 
 }  // namespace mirror

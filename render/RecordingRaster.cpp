@@ -16,6 +16,7 @@ void RecordingRaster::resize(std::int32_t width, std::int32_t height)
 // the surface hides everything drawn before it (every paint starts so).
 void RecordingRaster::rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
+    canvas.setState(state());
     canvas.rectangle(left, top, right, bottom);
     const bool coversSurface = std::min(left, right) <= 0 && std::min(top, bottom) <= 0
         && std::max(left, right) >= canvas.width() && std::max(top, bottom) >= canvas.height();
@@ -26,21 +27,22 @@ void RecordingRaster::rectangle(std::int32_t left, std::int32_t top, std::int32_
 
 void RecordingRaster::ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
+    canvas.setState(state());
     canvas.ellipse(left, top, right, bottom);
     record(DrawOperation::Kind::Ellipse, left, top, right, bottom);
 }
 
-void RecordingRaster::lineTo(std::int32_t x, std::int32_t y)
+void RecordingRaster::line(Point from, Point to)
 {
-    const Point from = canvas.penPos();
-    canvas.lineTo(x, y);
-    record(DrawOperation::Kind::Line, from.x, from.y, x, y);
+    canvas.setState(state());
+    canvas.lineTo(to.x, to.y);
+    record(DrawOperation::Kind::Line, from.x, from.y, to.x, to.y);
 }
 
 void RecordingRaster::record(DrawOperation::Kind kind, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                              std::int32_t y2)
 {
-    recorded.push_back(DrawOperation{kind, x1, y1, x2, y2, canvas.penColor(), canvas.brushColor()});
+    recorded.push_back(DrawOperation{kind, x1, y1, x2, y2, penColor(), brushColor()});
 }
 
 }  // namespace mirror

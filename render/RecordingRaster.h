@@ -11,8 +11,9 @@ namespace mirror {
 
 // A Canvas that draws into a RasterCanvas and remembers the operations that
 // make up the picture now on it, so that the same picture can be written as
-// vector shapes. Operations that a later one paints over entirely (a box
-// that covers the whole surface) or that a resize wipes out are forgotten.
+// vector shapes; the raster draws with this canvas's pen and brush.
+// Operations that a later one paints over entirely (a box that covers the
+// whole surface) or that a resize wipes out are forgotten.
 class RecordingRaster final : public Canvas {
 public:
     RecordingRaster(std::int32_t width, std::int32_t height);
@@ -25,16 +26,11 @@ public:
     std::int32_t width() const override { return canvas.width(); }
     std::int32_t height() const override { return canvas.height(); }
 
-    void setPenColor(Color color) override { canvas.setPenColor(color); }
-    Color penColor() const override { return canvas.penColor(); }
-    void setBrushColor(Color color) override { canvas.setBrushColor(color); }
-    Color brushColor() const override { return canvas.brushColor(); }
-    Point penPos() const override { return canvas.penPos(); }
-
     void rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
     void ellipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
-    void moveTo(std::int32_t x, std::int32_t y) override { canvas.moveTo(x, y); }
-    void lineTo(std::int32_t x, std::int32_t y) override;
+
+protected:
+    void line(Point from, Point to) override;
 
 private:
     void record(DrawOperation::Kind kind, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);

@@ -15,7 +15,8 @@
 #include "CommandLine.h"
 #include "OutputFile.h"
 #include "PngEncoder.h"
-#include "RenderSession.h"
+#include "RecordingRaster.h"
+#include "ScriptedSession.h"
 #include "SvgEncoder.h"
 
 #ifndef TOVANEL_VERSION
@@ -73,7 +74,8 @@ int RenderProgram::run(const std::vector<std::string>& arguments)
         return 0;
     }
 
-    RenderSession session;
+    RecordingRaster drawing(ScriptedSession::startWidth, ScriptedSession::startHeight);
+    ScriptedSession session(drawing);
     session.run(line->leadingEvents());
     if (line->fromScript()) {
         const std::string& name = line->script();
@@ -128,7 +130,6 @@ int RenderProgram::run(const std::vector<std::string>& arguments)
         const std::string_view pieces[] = {log.text(), "\n"};
         OutputFile::write(name, std::span(pieces, log.lineCount() > 0 ? 2 : 1));
     });
-    const RecordingRaster& drawing = session.drawing();
     write(line->pngFile(),
           [&](const std::string& name) { OutputFile::write(name, PngEncoder::encode(drawing.raster())); });
     write(line->svgFile(), [&](const std::string& name) {

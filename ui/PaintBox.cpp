@@ -59,7 +59,6 @@ bool PaintBox::eventFilter(QObject* watched, QEvent* event)
 void PaintBox::paintEvent(QPaintEvent*)
 {
     try {
-        surface.setBrushColor(mirror::clWhite);
         emit paint();
         // At a device pixel ratio above 1 the painter scales the image;
         // without smoothing every canvas pixel becomes a sharp block of one

@@ -14,10 +14,11 @@
 // has the box's size in device-independent pixels; at a device pixel ratio
 // above 1 each canvas pixel is shown as a block of screen pixels.
 //
-// Every paint event resets the brush to the box's colour, emits paint() so
-// that its handler draws the whole picture into canvas(), and then puts the
-// canvas on the screen, clipped to the region Qt asks for. An exception ends
-// the paint event there and is handed on as paintFailed().
+// Every paint event emits paint() so that its handler draws the picture into
+// canvas() (the session's paint pass, which starts with the box's white
+// brush), and then puts the canvas on the screen, clipped to the region Qt
+// asks for. An exception ends the paint event there and is handed on as
+// paintFailed().
 //
 // Qt shows an uncovered or restored window from its backing store without
 // painting it again. The box asks for a paint itself whenever the window

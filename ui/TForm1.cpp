@@ -287,7 +287,7 @@ void TForm1::PaintBox1Click(QObject*)
     const std::int32_t y = PaintBox1->cursorPixel().y();
     const std::size_t unshown = log.text().size() > shownLogSize ? log.text().size() - shownLogSize : 0;
     const auto unpainted = static_cast<std::size_t>(std::max(scene().rays().count() - paintedRays, 0));
-    MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * rayLogBytes));
+    MemoryHeadroom::require(memoBytesPerLogByte * (unshown + (unpainted + 1) * mirror::MirrorSession::rayLogBytes));
     recorder.click(y);
     report(mirrorSession->click(y));
 }
@@ -328,13 +328,12 @@ void TForm1::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-// Watches the application's input for this window: a mouse press or a key
-// press here is the user doing something, after which a failing paint is
-// worth reporting again. Input to the report box itself does not count.
-// While a report waits or is shown the window takes no input, as under a
-// modal box: a press that came with the one that failed (the second press
-// of a double click) would otherwise run its handler and open a box of its
-// own over the first.
+// Watches the application's input for this window's presses, which the
+// session counts as the user acting (MirrorSession::userInput); the report
+// box is a window of its own. While a report waits or is shown the window
+// takes no input, as under a modal box: a press that came with the one that
+// failed (the second press of a double click) would otherwise run its
+// handler and open a box of its own over the first.
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
@@ -361,10 +360,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    const bool input = event->type() == QEvent::MouseButtonPress
-        || (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
-    if (input)
-        mirrorSession->userActed();
+    if (event->type() == QEvent::MouseButtonPress)
+        mirrorSession->userInput(mirror::MirrorSession::Input::MousePress);
+    else if (event->type() == QEvent::KeyPress)
+        mirrorSession->userInput(static_cast<QKeyEvent*>(event)->isAutoRepeat()
+                                     ? mirror::MirrorSession::Input::KeyRepeat
+                                     : mirror::MirrorSession::Input::KeyPress);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -453,9 +454,9 @@ void TForm1::showReport(const mirror::Failure& failure)
         outOfMemoryReported = false;
 }
 
-// Memo1 takes about 8 bytes for each byte of text it holds: a log that grew
-// is shown only while Qt keeps its headroom after it. Otherwise Memo1 keeps
-// what it shows until a later event finds the memory.
+// Showing new log text costs memoBytesPerLogByte (2) bytes for each byte: a
+// log that grew is shown only while Qt keeps its headroom after that.
+// Otherwise Memo1 keeps what it shows until a later event finds the memory.
 void TForm1::updateLog(bool rebuilt)
 {
     const std::size_t size = log.text().size();

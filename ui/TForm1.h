@@ -119,9 +119,8 @@ private:
     // the last paint.
     std::size_t shownLogSize = 0;
     std::int32_t paintedRays = 0;
-    // Memo1 reads the log where it lies and indexes every 32nd line; the
-    // text itself may double its storage as it grows.
+    // What showing a byte more of log costs: Memo1 reads the log where it
+    // lies and indexes every 32nd line, and the text itself may double its
+    // storage as it grows.
     static constexpr std::size_t memoBytesPerLogByte = 2;
-    // A ray's lines in the log take under 1 KB.
-    static constexpr std::size_t rayLogBytes = 1024;
 };

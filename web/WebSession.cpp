@@ -17,9 +17,6 @@ bool WebSession::newParabola() { return failed(session.newParabola()); }
 
 bool WebSession::paint()
 {
-    // The drawing starts each pass with a white brush, as the desktop's
-    // paint event sets it before the pass.
-    raster.setBrushColor(mirror::clWhite);
     const bool result = failed(session.paint());
     copyPixels();
     return result;

@@ -36,7 +36,7 @@ public:
     void setVerbose(bool on) { session.setVerbose(on); }
     void setDecimalSymbol(std::string_view symbol) { session.setDecimalSymbol(symbol); }
     const std::string& decimalSeparator() const { return session.decimalSeparator(); }
-    void userActed() { session.userActed(); }
+    void userInput(mirror::MirrorSession::Input input) { session.userInput(input); }
 
     bool takeRepaintRequest();
     // The text of the last event's failure, "" when it had none.

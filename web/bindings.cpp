@@ -30,7 +30,11 @@ EMSCRIPTEN_KEEPALIVE int tovanel_activate() { return page->activate(); }
 EMSCRIPTEN_KEEPALIVE int tovanel_click(std::int32_t y) { return page->click(y); }
 EMSCRIPTEN_KEEPALIVE int tovanel_new_parabola() { return page->newParabola(); }
 EMSCRIPTEN_KEEPALIVE int tovanel_paint() { return page->paint(); }
-EMSCRIPTEN_KEEPALIVE void tovanel_user_acted() { page->userActed(); }
+EMSCRIPTEN_KEEPALIVE void tovanel_mouse_press() { page->userInput(mirror::MirrorSession::Input::MousePress); }
+EMSCRIPTEN_KEEPALIVE void tovanel_key_press(int repeated)
+{
+    page->userInput(repeated ? mirror::MirrorSession::Input::KeyRepeat : mirror::MirrorSession::Input::KeyPress);
+}
 EMSCRIPTEN_KEEPALIVE int tovanel_take_repaint_request() { return page->takeRepaintRequest(); }
 
 EMSCRIPTEN_KEEPALIVE void tovanel_set_focal_text(const char* bytes, std::int32_t length)

@@ -22,55 +22,50 @@ using mirror::clRed;
 using mirror::clWhite;
 using mirror::Color;
 
-// Records a paint pass as calls; colour changes only where the colour
-// changes, like selecting a new pen or brush.
+// Records a paint pass as calls; a colour is selected just before the
+// drawing call that uses it, and only where it changed, like selecting a new
+// pen or brush.
 class Recorder final : public mirror::Canvas {
 public:
     explicit Recorder(Drawing& drawing) : drawing(drawing) { }
 
     std::int32_t width() const override { return drawing.width; }
     std::int32_t height() const override { return drawing.height; }
-    void setPenColor(Color color) override
-    {
-        if (color != pen) {
-            drawing.calls.push_back({Call::Pen, static_cast<std::int32_t>(color & 0xFFFFFFu)});
-        }
-        pen = color;
-    }
-    Color penColor() const override { return pen; }
-    void setBrushColor(Color color) override
-    {
-        if (color != brush) {
-            drawing.calls.push_back({Call::Brush, static_cast<std::int32_t>(color & 0xFFFFFFu)});
-        }
-        brush = color;
-    }
-    Color brushColor() const override { return brush; }
-    mirror::Point penPos() const override { return position; }
     void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
+        select(true);
         drawing.calls.push_back({Call::Rectangle, l, t, r, b});
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
+        select(true);
         drawing.calls.push_back({Call::Ellipse, l, t, r, b});
     }
-    void moveTo(std::int32_t x, std::int32_t y) override
+
+protected:
+    void movedTo(mirror::Point to) override { drawing.calls.push_back({Call::MoveTo, to.x, to.y}); }
+    void line(mirror::Point, mirror::Point to) override
     {
-        drawing.calls.push_back({Call::MoveTo, x, y});
-        position = {x, y};
-    }
-    void lineTo(std::int32_t x, std::int32_t y) override
-    {
-        drawing.calls.push_back({Call::LineTo, x, y});
-        position = {x, y};
+        select(false);
+        drawing.calls.push_back({Call::LineTo, to.x, to.y});
     }
 
 private:
+    void select(bool withBrush)
+    {
+        if (penColor() != selectedPen) {
+            selectedPen = penColor();
+            drawing.calls.push_back({Call::Pen, static_cast<std::int32_t>(selectedPen & 0xFFFFFFu)});
+        }
+        if (withBrush && brushColor() != selectedBrush) {
+            selectedBrush = brushColor();
+            drawing.calls.push_back({Call::Brush, static_cast<std::int32_t>(selectedBrush & 0xFFFFFFu)});
+        }
+    }
+
     Drawing& drawing;
-    Color pen = clBlack;
-    Color brush = clWhite;
-    mirror::Point position;
+    Color selectedPen = clBlack;
+    Color selectedBrush = clWhite;
 };
 
 constexpr std::int32_t rgb(Color c) { return static_cast<std::int32_t>(c & 0xFFFFFFu); }

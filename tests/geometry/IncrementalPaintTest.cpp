@@ -55,8 +55,8 @@ testing::AssertionResult sameDrawing(const Drawing& a, const Drawing& b)
     const auto [ours, theirs] = std::mismatch(a.canvas.pixels(), a.canvas.pixels() + pixels, b.canvas.pixels());
     if (ours != a.canvas.pixels() + pixels)
         return testing::AssertionFailure() << "pixel " << (ours - a.canvas.pixels()) << " differs";
-    if (a.canvas.penColor() != b.canvas.penColor() || a.canvas.brushColor() != b.canvas.brushColor()
-        || !(a.canvas.penPos() == b.canvas.penPos()))
+    if (a.calls.penColor() != b.calls.penColor() || a.calls.brushColor() != b.calls.brushColor()
+        || !(a.calls.penPos() == b.calls.penPos()))
         return testing::AssertionFailure() << "pen, brush or position differ";
     if (a.log.text() != b.log.text())
         return testing::AssertionFailure() << "logs differ:\n" << a.log.text() << "\n---\n" << b.log.text();
@@ -135,9 +135,9 @@ TEST(IncrementalPaint, EqualsAFullPassAfterEveryPaint)
             const std::size_t pixels = std::size_t(full.canvas.width()) * std::size_t(full.canvas.height());
             ASSERT_TRUE(std::equal(full.canvas.pixels(), full.canvas.pixels() + pixels, incremental.canvas.pixels()))
                 << "step " << step;
-            ASSERT_EQ(incremental.canvas.penColor(), full.canvas.penColor()) << "step " << step;
-            ASSERT_EQ(incremental.canvas.brushColor(), full.canvas.brushColor()) << "step " << step;
-            ASSERT_EQ(incremental.canvas.penPos(), full.canvas.penPos()) << "step " << step;
+            ASSERT_EQ(incremental.calls.penColor(), full.calls.penColor()) << "step " << step;
+            ASSERT_EQ(incremental.calls.brushColor(), full.calls.brushColor()) << "step " << step;
+            ASSERT_EQ(incremental.calls.penPos(), full.calls.penPos()) << "step " << step;
         }
         EXPECT_EQ(incremental.reports, full.reports);
     }

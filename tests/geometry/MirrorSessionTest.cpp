@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "ScriptedSession.h"
 #include "SessionScript.h"
 #include "TextLog.h"
+#include "support/ForwardingCanvas.h"
 
 using namespace mirror;
 
@@ -41,7 +45,8 @@ TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
         const SessionScript script = SessionScript::parse(readFile(entry.path()));
         ASSERT_FALSE(script.error()) << script.error()->line << ": " << script.error()->what;
 
-        ScriptedSession run;
+        RasterCanvas canvas(ScriptedSession::startWidth, ScriptedSession::startHeight);
+        ScriptedSession run(canvas);
         run.run(script);
         std::string log(run.log().text());
         if (!log.empty())
@@ -158,6 +163,73 @@ TEST(MirrorSession, DecimalSeparatorIsTheFirstCharacterOfTheSymbol)
         ASSERT_FALSE(w.session.activate());
         EXPECT_EQ(w.log.line(4), std::string("     X = (-1/400)Y^2 + (204/200)Y + 486") + c.separator + "96");
     }
+}
+
+// A paint that fails is reported once; which input in the window makes it
+// worth reporting again.
+TEST(MirrorSession, PressesAreTheUserActingButNotAHeldKeysRepeats)
+{
+    using Input = MirrorSession::Input;
+    const struct {
+        const char* name;
+        std::vector<Input> inputs;
+        bool reportedAgain;
+    } cases[] = {
+        {"nothing", {}, false},
+        {"a mouse press", {Input::MousePress}, true},
+        {"a key press", {Input::KeyPress}, true},
+        {"a held key's repeats", {Input::KeyRepeat, Input::KeyRepeat}, false},
+        {"a key press and its repeats", {Input::KeyPress, Input::KeyRepeat}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.session.setFocalLength(0);
+        ASSERT_TRUE(w.session.activate());
+        ASSERT_TRUE(w.session.paint());
+        ASSERT_FALSE(w.session.paint());
+        for (const Input input : c.inputs)
+            w.session.userInput(input);
+        EXPECT_EQ(w.session.paint().has_value(), c.reportedAgain);
+    }
+}
+
+// The log room a click budgets for its ray: the lines of any ray, at the
+// extremes of size, focal length and row, take at most rayLogBytes, and the
+// paint after the clicks writes them without growing the log's storage.
+TEST(MirrorSession, ARaysLinesFitTheClicksBudget)
+{
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t width, height;
+    } sizes[] = {{601, 409}, {2, 1}, {10000, 10000}, {1, 10000}};
+    std::size_t longest = 0;
+    for (const auto size : sizes) {
+        for (const std::int32_t focal : {1, 37, 100, 536870911, 536870912, highest, -1, lowest}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " focal " << focal);
+            testsupport::ForwardingCanvas canvas(size.width, size.height);
+            canvas.recording = false;
+            TextLog log;
+            MirrorSession session(canvas, log);
+            session.setFocalLength(focal);
+            if (session.activate() || session.paint())
+                continue;
+            const std::int32_t k = session.scene().model().k;
+            for (const std::int32_t y : {lowest, -1, 0, 1, k - 1, k, k + 1, size.height - 1, highest}) {
+                const std::size_t before = log.text().size();
+                ASSERT_FALSE(session.click(y));
+                const std::size_t room = log.capacity();
+                if (session.paint())
+                    break;
+                EXPECT_EQ(log.capacity(), room) << "row " << y;
+                const std::size_t added = log.text().size() - before;
+                EXPECT_LE(added, MirrorSession::rayLogBytes) << "row " << y;
+                longest = std::max(longest, added);
+            }
+        }
+    }
+    EXPECT_GT(longest, MirrorSession::rayLogBytes / 2) << "no ray came near the bound";
 }
 
 }  // namespace

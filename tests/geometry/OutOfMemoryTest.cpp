@@ -70,47 +70,35 @@ public:
     Fault fault;
 };
 
-// A RasterCanvas whose drawing calls and pen changes can fail.
+// A RasterCanvas whose drawing calls, moves included, can fail.
 class FaultyCanvas final : public Canvas {
 public:
     std::int32_t width() const override { return raster.width(); }
     std::int32_t height() const override { return raster.height(); }
-    void setPenColor(Color color) override
-    {
-        fault.call();
-        raster.setPenColor(color);
-    }
-    Color penColor() const override { return raster.penColor(); }
-    void setBrushColor(Color color) override
-    {
-        fault.call();
-        raster.setBrushColor(color);
-    }
-    Color brushColor() const override { return raster.brushColor(); }
-    Point penPos() const override { return raster.penPos(); }
     void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         fault.call();
+        raster.setState(state());
         raster.rectangle(l, t, r, b);
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         fault.call();
+        raster.setState(state());
         raster.ellipse(l, t, r, b);
-    }
-    void moveTo(std::int32_t x, std::int32_t y) override
-    {
-        fault.call();
-        raster.moveTo(x, y);
-    }
-    void lineTo(std::int32_t x, std::int32_t y) override
-    {
-        fault.call();
-        raster.lineTo(x, y);
     }
 
     RasterCanvas raster{601, 409};
     Fault fault;
+
+protected:
+    void movedTo(Point) override { fault.call(); }
+    void line(Point, Point to) override
+    {
+        fault.call();
+        raster.setState(state());
+        raster.lineTo(to.x, to.y);
+    }
 };
 
 struct Window {
@@ -145,14 +133,14 @@ void expectFullPass(const Window& w, NextPass next, Color startPen)
     prepare(reference.session, next);
     ASSERT_FALSE(reference.session.click(380));
     reference.session.drawingLost();
-    reference.canvas.raster.setPenColor(startPen);
+    reference.canvas.setPenColor(startPen);
     ASSERT_FALSE(reference.session.paint());
     EXPECT_EQ(w.log.text.text(), reference.log.text.text());
     const RasterCanvas& have = w.canvas.raster;
     const RasterCanvas& want = reference.canvas.raster;
     const std::size_t pixels = std::size_t(want.width()) * std::size_t(want.height());
     EXPECT_TRUE(std::equal(want.pixels(), want.pixels() + pixels, have.pixels()));
-    EXPECT_EQ(have.penColor(), want.penColor());
+    EXPECT_EQ(w.canvas.penColor(), reference.canvas.penColor());
 }
 
 // A paint that finds no memory at any call to the log or the canvas is

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "RasterCanvas.h"
 #include "ScriptedSession.h"
 #include "SessionScript.h"
 
@@ -27,7 +28,8 @@ void runOne(std::string_view text, std::ostream& out)
         out << "@@error " << script.error()->line << ": " << script.error()->what << '\n';
         return;
     }
-    mirror::ScriptedSession session;
+    mirror::RasterCanvas canvas(mirror::ScriptedSession::startWidth, mirror::ScriptedSession::startHeight);
+    mirror::ScriptedSession session(canvas);
     session.run(script);
     const std::string_view log = session.log().text();
     out << "@@log " << log.size() << '\n' << log << '\n';

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MirrorSession.h"
+#include "RasterCanvas.h"
 #include "RenderRun.h"
 #include "ScriptedSession.h"
 #include "SessionScript.h"
@@ -59,14 +60,18 @@ Image decodePng(const std::filesystem::path& path)
     return image;
 }
 
-ScriptedSession scriptedRun(const std::string& scriptText)
-{
-    const SessionScript script = SessionScript::parse(scriptText);
-    EXPECT_FALSE(script.error());
-    ScriptedSession run;
-    run.run(script);
-    return run;
-}
+// A script run by the core alone, drawn into a raster.
+struct ScriptedRun {
+    explicit ScriptedRun(const std::string& scriptText)
+    {
+        const SessionScript script = SessionScript::parse(scriptText);
+        EXPECT_FALSE(script.error());
+        session.run(script);
+    }
+
+    RasterCanvas canvas{ScriptedSession::startWidth, ScriptedSession::startHeight};
+    ScriptedSession session{canvas};
+};
 
 // The PNG is 8-bit RGB and holds exactly the raster's pixels.
 void expectPngIsRaster(const std::filesystem::path& png, const RasterCanvas& raster)
@@ -111,9 +116,9 @@ TEST(RenderProgram, SessionScriptsGiveTheReferenceLogsReportsAndPicture)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(readWholeFile(folder / "m.txt"), readWholeFile(sessionsDir() / (name + ".log")));
 
-        const ScriptedSession expected = scriptedRun(readWholeFile(entry.path()));
-        if (expected.canvas().width() > 0 && expected.canvas().height() > 0)
-            expectPngIsRaster(folder / "m.png", expected.canvas());
+        const ScriptedRun expected(readWholeFile(entry.path()));
+        if (expected.canvas.width() > 0 && expected.canvas.height() > 0)
+            expectPngIsRaster(folder / "m.png", expected.canvas);
     }
     EXPECT_GT(scripts, 0);
 }
@@ -158,7 +163,7 @@ TEST(RenderProgram, ShortFormGivesTheReferenceLogAndThePicture)
         EXPECT_EQ(run.err, "");
         const std::string log = c.expectedLog.empty() ? "" : readExpectedLog(c.expectedLog) + '\n';
         EXPECT_EQ(readWholeFile(folder / "m.txt"), log);
-        expectPngIsRaster(folder / "m.png", scriptedRun(c.script).canvas());
+        expectPngIsRaster(folder / "m.png", ScriptedRun(c.script).canvas);
     }
 }
 
@@ -199,17 +204,17 @@ TEST(RenderProgram, FailingPaintReportsAndStillWrites)
     RunFolder folder;
     const RenderRun run =
         folder.run({"--focal", "64", "--rays", "10,204,300", "--log", "m.txt", "--png", "m.png", "--svg", "m.svg"});
-    const ScriptedSession expected = scriptedRun("focal 64\nactivate\nclick 10\nclick 204\nclick 300\npaint\n");
-    ASSERT_EQ(expected.reports().size(), 1u);
+    const ScriptedRun expected("focal 64\nactivate\nclick 10\nclick 204\nclick 300\npaint\n");
+    ASSERT_EQ(expected.session.reports().size(), 1u);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, prefix + "Floating point division by zero.\n");
-    EXPECT_EQ(readWholeFile(folder / "m.txt"), std::string(expected.log().text()) + '\n');
-    expectPngIsRaster(folder / "m.png", expected.canvas());
+    EXPECT_EQ(readWholeFile(folder / "m.txt"), std::string(expected.session.log().text()) + '\n');
+    expectPngIsRaster(folder / "m.png", expected.canvas);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"m.png", "m.svg", "m.txt"}));
 
     const RenderRun zero = folder.run({"--focal", "0", "--rays", "120", "--log", "z.txt"});
     EXPECT_EQ(zero.status, 1);
-    EXPECT_EQ(zero.err, reportLines(scriptedRun("focal 0\nactivate\nclick 120\npaint\n").reports()));
+    EXPECT_EQ(zero.err, reportLines(ScriptedRun("focal 0\nactivate\nclick 120\npaint\n").session.reports()));
 }
 
 // --- SVG: the drawing's operations as recorded by the core's own paint ---
@@ -281,37 +286,30 @@ public:
 
     std::int32_t width() const override { return w; }
     std::int32_t height() const override { return h; }
-    void setPenColor(Color color) override { pen = color; }
-    Color penColor() const override { return pen; }
-    void setBrushColor(Color color) override { brush = color; }
-    Color brushColor() const override { return brush; }
-    Point penPos() const override { return pos; }
     void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         if (l <= 0 && t <= 0 && r >= w && b >= h)
             shapes.clear();
-        shapes.push_back(
-            {"rect", {l + 0.5, t + 0.5, r - l - 1.0, b - t - 1.0}, hexColour(pen) + "/" + hexColour(brush)});
+        shapes.push_back({"rect",
+                          {l + 0.5, t + 0.5, r - l - 1.0, b - t - 1.0},
+                          hexColour(penColor()) + "/" + hexColour(brushColor())});
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         shapes.push_back({"ellipse",
                           {(l + r) / 2.0, (t + b) / 2.0, (r - l - 1) / 2.0, (b - t - 1) / 2.0},
-                          hexColour(pen) + "/" + hexColour(brush)});
+                          hexColour(penColor()) + "/" + hexColour(brushColor())});
     }
-    void moveTo(std::int32_t x, std::int32_t y) override { pos = {x, y}; }
-    void lineTo(std::int32_t x, std::int32_t y) override
+
+protected:
+    void line(Point from, Point to) override
     {
-        if (pos != Point{x, y})
-            shapes.push_back({"line", {pos.x + 0.5, pos.y + 0.5, x + 0.5, y + 0.5}, hexColour(pen)});
-        pos = {x, y};
+        if (from != to)
+            shapes.push_back({"line", {from.x + 0.5, from.y + 0.5, to.x + 0.5, to.y + 0.5}, hexColour(penColor())});
     }
 
 private:
     std::int32_t w, h;
-    Color pen = clBlack;
-    Color brush = clWhite;
-    Point pos;
 };
 
 struct SvgCase {

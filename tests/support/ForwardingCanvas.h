@@ -67,12 +67,13 @@ struct CanvasCall {
 
 // A Canvas for tests, fuzzers and benchmarks: it records every drawing call
 // (while `recording` is on) and counts the calls of each kind, and forwards
-// everything to a target canvas when it has one. Without a target it draws
-// nothing and keeps the size, pen, brush and position itself.
+// the drawing to a target canvas when it has one, with this canvas's pen,
+// brush and position. Without a target it draws nothing and keeps the size
+// itself.
 class ForwardingCanvas final : public Canvas {
 public:
     ForwardingCanvas(std::int32_t width, std::int32_t height) : w(width), h(height) { }
-    explicit ForwardingCanvas(Canvas& target) : target(&target) { }
+    explicit ForwardingCanvas(Canvas& target) : target(&target) { setState(target.state()); }
 
     std::vector<CanvasCall> calls;
     bool recording = true;
@@ -103,47 +104,33 @@ public:
 
     std::int32_t width() const override { return target ? target->width() : w; }
     std::int32_t height() const override { return target ? target->height() : h; }
-    void setPenColor(Color color) override
-    {
-        pen = color;
-        if (target)
-            target->setPenColor(color);
-    }
-    Color penColor() const override { return target ? target->penColor() : pen; }
-    void setBrushColor(Color color) override
-    {
-        brush = color;
-        if (target)
-            target->setBrushColor(color);
-    }
-    Color brushColor() const override { return target ? target->brushColor() : brush; }
-    Point penPos() const override { return target ? target->penPos() : pos; }
 
     void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         record(CanvasCall::Rectangle, l, t, r, b);
-        if (target)
+        if (target) {
+            target->setState(state());
             target->rectangle(l, t, r, b);
+        }
     }
     void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override
     {
         record(CanvasCall::Ellipse, l, t, r, b);
-        if (target)
+        if (target) {
+            target->setState(state());
             target->ellipse(l, t, r, b);
+        }
     }
-    void moveTo(std::int32_t x, std::int32_t y) override
+
+protected:
+    void movedTo(Point to) override { record(CanvasCall::MoveTo, to.x, to.y, 0, 0); }
+    void line(Point, Point to) override
     {
-        record(CanvasCall::MoveTo, x, y, 0, 0);
-        pos = {x, y};
-        if (target)
-            target->moveTo(x, y);
-    }
-    void lineTo(std::int32_t x, std::int32_t y) override
-    {
-        record(CanvasCall::LineTo, x, y, 0, 0);
-        pos = {x, y};
-        if (target)
-            target->lineTo(x, y);
+        record(CanvasCall::LineTo, to.x, to.y, 0, 0);
+        if (target) {
+            target->setState(state());
+            target->lineTo(to.x, to.y);
+        }
     }
 
 private:
@@ -157,9 +144,6 @@ private:
     Canvas* target = nullptr;
     std::int32_t w = 0;
     std::int32_t h = 0;
-    Color pen = clBlack;
-    Color brush = clWhite;
-    Point pos;
 };
 
 }  // namespace mirror::testsupport

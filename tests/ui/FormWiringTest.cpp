@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -524,8 +525,15 @@ void FormWiringTest::failingPaintReportedOnce()
     // failed pass left.
     QCOMPARE(session.pixel(300, 408), penAfterFailure);
 
-    // After the user has done something the next failure is reported again.
+    // The repeats of a key held down since before are not the user acting.
     session.form.Memo1->setFocus();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(session.form.Memo1, &repeat);
+    session.form.PaintBox1->repaint();
+    QTest::qWait(50);
+    QCOMPARE(session.reports.size(), 1);
+
+    // After the user has done something the next failure is reported again.
     QTest::keyClick(session.form.Memo1, Qt::Key_End);
     session.form.PaintBox1->update();
     QTRY_COMPARE(session.reports.size(), 2);

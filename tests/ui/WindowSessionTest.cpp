@@ -10,6 +10,7 @@
 #include "LogView.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
+#include "RasterCanvas.h"
 #include "ScriptedSession.h"
 #include "SessionScript.h"
 #include "ShownForm.h"
@@ -120,7 +121,8 @@ public:
         return true;
     }
 
-    mirror::ScriptedSession mirror;
+    mirror::RasterCanvas canvas{mirror::ScriptedSession::startWidth, mirror::ScriptedSession::startHeight};
+    mirror::ScriptedSession mirror{canvas};
     int checkedPaints = 0;
     int mismatches = 0;
 };

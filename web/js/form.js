@@ -39,15 +39,11 @@ class Form {
     this.tangentBox.addEventListener("change", () => this.run(() => this.session.setTangent(this.tangentBox.checked)));
     this.verbose.addEventListener("change", () => this.run(() => this.session.setVerbose(this.verbose.checked)));
 
-    // A mouse or key press in the window is the user doing something, after
-    // which a failing paint is worth reporting again. Input to the report
-    // box itself does not count, nor a key held down.
-    const acted = (event) => {
-      if (!this.reports.contains(event.target) && !event.repeat)
-        this.session.userActed();
-    };
-    document.addEventListener("pointerdown", acted, true);
-    document.addEventListener("keydown", acted, true);
+    // The presses in the window go to the session, which counts them as the
+    // user acting; the report box's are its own.
+    const inWindow = (event) => !this.reports.contains(event.target);
+    document.addEventListener("pointerdown", (event) => inWindow(event) && this.session.mousePress(), true);
+    document.addEventListener("keydown", (event) => inWindow(event) && this.session.keyPress(event.repeat), true);
     window.addEventListener("languagechange", () => this.readDecimalSeparator());
   }
 

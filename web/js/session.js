@@ -51,7 +51,9 @@ class Session {
     this.note("paint");
     return Session.failure(Module._tovanel_paint());
   }
-  userActed() { Module._tovanel_user_acted(); }
+  // Presses in the window; the core decides which are the user acting.
+  mousePress() { Module._tovanel_mouse_press(); }
+  keyPress(repeated) { Module._tovanel_key_press(repeated ? 1 : 0); }
   // Whether an event since the last call asked for a repaint.
   takeRepaintRequest() { return Module._tovanel_take_repaint_request() !== 0; }
 
