@@ -27,6 +27,10 @@ QStringList items(const form::Control& control)
     return texts;
 }
 
+// The window, its font colour and the controls without fixed colours take
+// the desktop's. Fixed colours come in pairs, a text colour with its
+// background: the description black on pale yellow, its link blue on the
+// same yellow, the footer link blue on the classic light face.
 QWidget* create(const form::Control& control, QWidget* parent, const mirror::TextLog& log)
 {
     const QString text = FormBuilder::text(control.text);
