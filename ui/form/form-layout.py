@@ -23,6 +23,7 @@ and the label that describes a control ("describedBy").
 
 import argparse
 import json
+import os
 import re
 import sys
 
@@ -284,6 +285,7 @@ def script(form):
 
 
 def write(path, text):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as file:
         file.write(text)
 
