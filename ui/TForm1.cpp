@@ -9,79 +9,27 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "AccessibleControls.h"
-#include "ColourPair.h"
 #include "ErrorReport.h"
+#include "FormBuilder.h"
 #include "LogView.h"
-#include "Memo.h"
 #include "MemoryHeadroom.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
-#include "ReadableLink.h"
 #include "SpinEdit.h"
 #include "StaticText.h"
 #include "WindowPlacement.h"
 
-namespace {
-
-const QColor paleYellow(0xFF, 0xFF, 0xDD);
-const QColor linkBlue(0x00, 0x00, 0xFF);
-// The light grey face that the links' blue was chosen for.
-const QColor classicFace(0xF0, 0xF0, 0xF0);
-
-// The form, its font colour, the button, the check boxes, the radio group,
-// the labels, the spin edit and the log take the desktop's colours. The
-// fixed colours come in pairs: the description is black on pale yellow, its
-// link blue on the same yellow, and the footer link blue on the classic light
-// face, where blue reads on the desktop's face (ReadableLink).
-const ColourPair descriptionColours(paleYellow, Qt::black);
-const ColourPair descriptionLinkColours(paleYellow, linkBlue);
-const ColourPair footerLinkColours(classicFace, linkBlue);
-
-QFont arial13()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    return font;
-}
-
-QFont linkFont(bool bold)
-{
-    QFont font = arial13();
-    font.setBold(bold);
-    font.setUnderline(true);
-    return font;
-}
-
-const QStringList description = {
-    QStringLiteral("Parabolas have the characteristic of reflecting "),
-    QStringLiteral("sounds or light to a common point.  The focal "),
-    QStringLiteral("length of the mirror is determined by how rapidly is "),
-    QStringLiteral("width (diameter) increases with increasing "),
-    QStringLiteral("distance from the vertex. "),
-    QString(),
-    QStringLiteral("This program was written to explore the "),
-    QStringLiteral("mathematics of parallel rays reflecting to a "),
-    QStringLiteral("common focal point. "),
-    QString(),
-    QStringLiteral("For a complete description of the math, go to"),
-    QString(),
-    QStringLiteral("  "),
-};
-
-}  // namespace
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Tovanel  Version 3.1 "));
-    setFont(arial13());
-    resize(992, 578);
+    setWindowTitle(FormBuilder::text(form::window.caption));
+    setFont(FormBuilder::windowFont());
+    resize(form::window.width, form::window.height);
     // Opens at this size inside the screen, centred.
     new WindowPlacement(this);
 
@@ -93,7 +41,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     auto* clientArea = new QWidget;
-    clientArea->setMinimumSize(977, 565);
+    clientArea->setMinimumSize(form::window.contentWidth, form::window.contentHeight);
     scroller->setWidget(clientArea);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +49,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     QAccessible::installFactory(accessibleControl);
     createControls(clientArea);
-    nameControls();
     // The log grows only while Qt keeps its headroom after it; otherwise the
     // click or the paint that needed the room fails for want of memory.
     log.setGrowthCheck([](std::size_t bytes) { MemoryHeadroom::require(bytes); });
@@ -115,123 +62,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     qApp->installEventFilter(this);
 }
 
-// Creation order is stacking order: StaticText2 lies above Memo2.
+// The controls come from the form's table (FormBuilder).
 void TForm1::createControls(QWidget* clientArea)
 {
-    PaintBox1 = new PaintBox(601, 409, clientArea);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->move(16, 136);
-
-    Label1 = new QLabel(QStringLiteral("Click  to display  a ray at that vertical offset"), clientArea);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(24, 112, 250, 16);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    Label2 = new QLabel(QStringLiteral("Focal length"), clientArea);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(24, 32, 71, 16);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    Memo2 = new Memo(clientArea);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setGeometry(632, 24, 337, 241);
-    Memo2->setPlainText(description.join(u'\n'));
-    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setTabChangesFocus(true);
-    descriptionColours.applyTo(Memo2, QPalette::Base, QPalette::Text);
-
-    CreateBtn = new QPushButton(QStringLiteral("New Parabola"), clientArea);
-    CreateBtn->setObjectName(QStringLiteral("CreateBtn"));
-    CreateBtn->setGeometry(24, 64, 145, 25);
-    // Enter presses the button while it has the focus.
-    CreateBtn->setAutoDefault(true);
-
-    SpinEdit1 = new SpinEdit(clientArea);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setGeometry(112, 24, 57, 26);
-    SpinEdit1->setValue(100);
-
-    ShowLinesGrp = new RadioGroup(QStringLiteral("Lines to draw when image is clicked"),
-                                  {QStringLiteral("Incoming Ray"), QStringLiteral("Ray + Reflected")}, clientArea);
-    ShowLinesGrp->setObjectName(QStringLiteral("ShowLinesGrp"));
-    ShowLinesGrp->setGeometry(352, 16, 265, 57);
-    ShowLinesGrp->setItemIndex(1);
-
-    TangentBox = new QCheckBox(QStringLiteral("Show tangent and normal lines"), clientArea);
-    TangentBox->setObjectName(QStringLiteral("TangentBox"));
-    TangentBox->setGeometry(352, 80, 257, 17);
-    TangentBox->setChecked(true);
-
-    // Docked to the bottom edge across the whole width.
-    StaticText1 = new StaticText(QStringLiteral("Tovanel by the Tovanel developers - visit the home page"), clientArea);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setFixedHeight(20);
-    StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    StaticText1->setFont(linkFont(true));
-    StaticText1->setAutoFillBackground(true);
-    new ReadableLink(StaticText1, footerLinkColours);
-    StaticText1->setCursor(Qt::PointingHandCursor);
-    auto* dock = new QVBoxLayout(clientArea);
-    dock->setContentsMargins(0, 0, 0, 0);
-    dock->setSpacing(0);
-    dock->addStretch();
-    dock->addWidget(StaticText1);
-
-    StaticText2 = new StaticText(QStringLiteral("this Kestrova web page"), clientArea);
-    StaticText2->setObjectName(QStringLiteral("StaticText2"));
-    StaticText2->setGeometry(656, 216, 165, 20);
-    StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    StaticText2->setFont(linkFont(false));
-    StaticText2->setAutoFillBackground(true);
-    descriptionLinkColours.applyTo(StaticText2, QPalette::Window, QPalette::WindowText);
-    StaticText2->setCursor(Qt::PointingHandCursor);
-
-    Verbose = new QCheckBox(QStringLiteral("Show calculations"), clientArea);
-    Verbose->setObjectName(QStringLiteral("Verbose"));
-    Verbose->setGeometry(352, 104, 201, 17);
-    Verbose->setChecked(true);
-
-    // Shows the window's log where it lies; Tab leaves it.
-    Memo1 = new LogView(log, clientArea);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(640, 288, 337, 257);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    // The links and the labels take no focus; in the radio group only the
-    // selected item is a tab stop.
-    setTabOrder(CreateBtn, SpinEdit1);
-    setTabOrder(SpinEdit1, Memo2);
-    setTabOrder(Memo2, ShowLinesGrp->button(0));
-    setTabOrder(ShowLinesGrp->button(0), ShowLinesGrp->button(1));
-    setTabOrder(ShowLinesGrp->button(1), TangentBox);
-    setTabOrder(TangentBox, Verbose);
-    setTabOrder(Verbose, Memo1);
-}
-
-// What a screen reader says for each control: its visible text where it has
-// one. The tab order is not touched.
-void TForm1::nameControls()
-{
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             CreateBtn, ShowLinesGrp->button(0), ShowLinesGrp->button(1), TangentBox, Verbose})
-        button->setAccessibleName(button->text());
-    for (QLabel* label : std::initializer_list<QLabel*>{Label1, Label2, StaticText1, StaticText2})
-        label->setAccessibleName(label->text().simplified());
-    ShowLinesGrp->setAccessibleName(ShowLinesGrp->title());
-
-    SpinEdit1->setAccessibleName(Label2->text());
-    SpinEdit1->setAccessibleDescription(QStringLiteral("Focal length of the mirror in pixels"));
-    Label2->setBuddy(SpinEdit1);
-    PaintBox1->setAccessibleName(QStringLiteral("Mirror drawing"));
-    PaintBox1->setAccessibleDescription(Label1->text().simplified());
-    Memo2->setAccessibleName(QStringLiteral("Description"));
-    Memo1->setAccessibleName(QStringLiteral("Calculation log"));
-    StaticText1->setAccessibleDescription(QStringLiteral("Opens the program's home page in the web browser"));
-    StaticText2->setAccessibleDescription(
-        QStringLiteral("Opens a description of the mathematics of the mirror in the web browser"));
+    const FormBuilder::Controls controls = FormBuilder::build(clientArea, log);
+    CreateBtn = static_cast<QPushButton*>(controls[form::CreateBtn]);
+    Label2 = static_cast<QLabel*>(controls[form::Label2]);
+    SpinEdit1 = static_cast<SpinEdit*>(controls[form::SpinEdit1]);
+    Memo2 = static_cast<QPlainTextEdit*>(controls[form::Memo2]);
+    StaticText2 = static_cast<StaticText*>(controls[form::StaticText2]);
+    ShowLinesGrp = static_cast<RadioGroup*>(controls[form::ShowLinesGrp]);
+    TangentBox = static_cast<QCheckBox*>(controls[form::TangentBox]);
+    Verbose = static_cast<QCheckBox*>(controls[form::Verbose]);
+    Label1 = static_cast<QLabel*>(controls[form::Label1]);
+    PaintBox1 = static_cast<PaintBox*>(controls[form::PaintBox1]);
+    Memo1 = static_cast<LogView*>(controls[form::Memo1]);
+    StaticText1 = static_cast<StaticText*>(controls[form::StaticText1]);
 }
 
 // The drawing's name says what the last paint drew. It changes only when the

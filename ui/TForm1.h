@@ -86,7 +86,6 @@ private:
     using Handler = void (TForm1::*)(QObject*);
 
     void createControls(QWidget* clientArea);
-    void nameControls();
     void updateDrawingName();
     void connectEvents();
     void run(Handler handler, QObject* sender);

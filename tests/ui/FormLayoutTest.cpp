@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "FormBuilder.h"
+#include "FormLayout.h"
 #include "LogView.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
@@ -21,23 +24,21 @@
 
 namespace {
 
-const QString footerText = QStringLiteral("Tovanel by the Tovanel developers - visit the home page");
+// The live window is compared with the form's table (ui/form/window.json),
+// which the web page is made from too.
 
-const QStringList descriptionLines = {
-    "Parabolas have the characteristic of reflecting ",
-    "sounds or light to a common point.  The focal ",
-    "length of the mirror is determined by how rapidly is ",
-    "width (diameter) increases with increasing ",
-    "distance from the vertex. ",
-    "",
-    "This program was written to explore the ",
-    "mathematics of parallel rays reflecting to a ",
-    "common focal point. ",
-    "",
-    "For a complete description of the math, go to",
-    "",
-    "  ",
-};
+// A control's place in the window: a docked one spans the width at the
+// bottom edge.
+QRect placeIn(const QSize& client, const form::Control& control)
+{
+    if (control.dockedToBottom)
+        return QRect(0, client.height() - control.rect.height, client.width(), control.rect.height);
+    return QRect(control.rect.left, control.rect.top, control.rect.width, control.rect.height);
+}
+
+QWidget* controlNamed(TForm1& form, std::string_view name) { return form.findChild<QWidget*>(FormBuilder::text(name)); }
+
+QColor colour(int rgb) { return QColor::fromRgb(QRgb(rgb)); }
 
 QString textOf(const QWidget* widget)
 {
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void windowSettings();
     void controls_data();
     void controls();
+    void radioItems();
     void stackingOrder();
     void initialStates();
     void colorsAndFonts();
@@ -107,13 +109,18 @@ void FormLayoutTest::windowSettings()
 {
     TForm1 form;
     QVERIFY(showForm(form));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tovanel  Version 3.1 "));
-    QCOMPARE(form.size(), QSize(992, 578));
-    QCOMPARE(form.font().family(), QStringLiteral("Arial"));
-    QCOMPARE(form.font().pixelSize(), 13);
+    QCOMPARE(form.windowTitle(), FormBuilder::text(form::window.caption));
+    QCOMPARE(form.size(), QSize(form::window.width, form::window.height));
+    QCOMPARE(form.font().family(), FormBuilder::text(form::window.fontFamily));
+    QCOMPARE(form.font().pixelSize(), form::window.fontPixelSize);
     QVERIFY(!form.font().bold());
+    QStringList faces = {FormBuilder::text(form::window.fontFamily)};
+    for (std::string_view face : form::window.fontSubstitutes)
+        faces << FormBuilder::text(face);
     const QString family = QFontInfo(form.font()).family();
-    QVERIFY2(family == QStringLiteral("Arial") || family == QStringLiteral("Liberation Sans"), qPrintable(family));
+    QVERIFY2(faces.contains(family), qPrintable(family));
+    // The page places the radio group's items by this height.
+    QCOMPARE(QFontMetrics(form.font()).height(), form::window.lineHeight);
     // The face is the desktop's.
     const QColor face = QApplication::palette().color(QPalette::Window);
     QCOMPARE(form.palette().color(QPalette::Window), face);
@@ -122,43 +129,49 @@ void FormLayoutTest::windowSettings()
 
 void FormLayoutTest::controls_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("tabStop");
-
-    QTest::newRow("PaintBox1") << "PaintBox1" << QRect(16, 136, 601, 409) << "" << false;
-    QTest::newRow("Label1") << "Label1" << QRect(24, 112, 250, 16) << "Click  to display  a ray at that vertical offset"
-                            << false;
-    QTest::newRow("Label2") << "Label2" << QRect(24, 32, 71, 16) << "Focal length" << false;
-    QTest::newRow("Memo2") << "Memo2" << QRect(632, 24, 337, 241) << descriptionLines.join('\n') << true;
-    QTest::newRow("CreateBtn") << "CreateBtn" << QRect(24, 64, 145, 25) << "New Parabola" << true;
-    QTest::newRow("SpinEdit1") << "SpinEdit1" << QRect(112, 24, 57, 26) << "100" << true;
-    QTest::newRow("ShowLinesGrp") << "ShowLinesGrp" << QRect(352, 16, 265, 57) << "Lines to draw when image is clicked"
-                                  << false;
-    QTest::newRow("TangentBox") << "TangentBox" << QRect(352, 80, 257, 17) << "Show tangent and normal lines" << true;
-    QTest::newRow("StaticText1") << "StaticText1" << QRect(0, 558, 992, 20) << footerText << false;
-    QTest::newRow("StaticText2") << "StaticText2" << QRect(656, 216, 165, 20) << "this Kestrova web page" << false;
-    QTest::newRow("Verbose") << "Verbose" << QRect(352, 104, 201, 17) << "Show calculations" << true;
-    QTest::newRow("Memo1") << "Memo1" << QRect(640, 288, 337, 257) << "" << true;
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < form::count; ++i)
+        QTest::newRow(form::controls[i].name.data()) << i;
 }
 
 void FormLayoutTest::controls()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(bool, tabStop);
+    QFETCH(int, index);
+    const form::Control& expected = form::controls[index];
 
     TForm1 form;
-    QWidget* control = form.findChild<QWidget*>(name);
+    QWidget* control = controlNamed(form, expected.name);
     QVERIFY(control);
     // Memo1 is read before the first showing fills it with the log.
+    const QString text =
+        expected.kind == form::Kind::spinEdit ? QString::number(expected.value) : FormBuilder::text(expected.text);
     QCOMPARE(textOf(control), text);
     QVERIFY(showForm(form));
-    QCOMPARE(QRect(control->mapTo(&form, QPoint(0, 0)), control->size()), geometry);
+    QCOMPARE(QRect(control->mapTo(&form, QPoint(0, 0)), control->size()), placeIn(form.size(), expected));
     QVERIFY(control->isVisible());
-    QCOMPARE(bool(control->focusPolicy() & Qt::TabFocus), tabStop);
+    // A radio group is a tab stop through its selected item.
+    auto* group = qobject_cast<RadioGroup*>(control);
+    QWidget* stop = group ? group->button(expected.value) : control;
+    QCOMPARE(bool(stop->focusPolicy() & Qt::TabFocus), expected.tabStop);
+}
+
+void FormLayoutTest::radioItems()
+{
+    TForm1 form;
+    QVERIFY(showForm(form));
+    for (const form::Control& expected : form::controls) {
+        auto* group = qobject_cast<RadioGroup*>(controlNamed(form, expected.name));
+        QCOMPARE(group != nullptr, expected.kind == form::Kind::radioGroup);
+        if (!group)
+            continue;
+        QCOMPARE(std::size_t(group->count()), expected.items.size());
+        for (int i = 0; i < group->count(); ++i) {
+            QCOMPARE(group->button(i)->text(), FormBuilder::text(expected.items[std::size_t(i)]));
+            const form::Rect& place = expected.itemRects[std::size_t(i)];
+            QCOMPARE(group->button(i)->geometry(), QRect(place.left, place.top, place.width, place.height));
+            QCOMPARE(bool(group->button(i)->focusPolicy() & Qt::TabFocus), i == expected.value);
+        }
+    }
 }
 
 void FormLayoutTest::stackingOrder()
@@ -170,9 +183,10 @@ void FormLayoutTest::stackingOrder()
     for (QObject* child : clientArea->children())
         if (child->isWidgetType())
             names << child->objectName();
-    QCOMPARE(names,
-             QStringList({"PaintBox1", "Label1", "Label2", "Memo2", "CreateBtn", "SpinEdit1", "ShowLinesGrp",
-                          "TangentBox", "StaticText1", "StaticText2", "Verbose", "Memo1"}));
+    QStringList expected;
+    for (const form::Control& control : form::controls)
+        expected << FormBuilder::text(control.name);
+    QCOMPARE(names, expected);
     // The link lies over the memo's blank last lines.
     QCOMPARE(clientArea->childAt(700, 226), form.StaticText2);
     QCOMPARE(clientArea->childAt(700, 250)->parentWidget(), form.Memo2);
@@ -184,17 +198,21 @@ void FormLayoutTest::initialStates()
     QCOMPARE(form.Memo1->lineCount(), std::size_t(1));
     QVERIFY(form.Memo1->toPlainText().isEmpty());
 
-    QCOMPARE(form.SpinEdit1->Value(), 100);
-    QCOMPARE(form.ShowLinesGrp->ItemIndex(), 1);
-    QCOMPARE(form.ShowLinesGrp->count(), 2);
-    QCOMPARE(form.ShowLinesGrp->button(0)->text(), QStringLiteral("Incoming Ray"));
-    QCOMPARE(form.ShowLinesGrp->button(1)->text(), QStringLiteral("Ray + Reflected"));
-    QVERIFY(form.ShowLinesGrp->button(1)->isChecked());
-    QVERIFY(form.TangentBox->isChecked());
-    QVERIFY(form.Verbose->isChecked());
+    for (const form::Control& expected : form::controls) {
+        QWidget* control = controlNamed(form, expected.name);
+        if (auto* spin = qobject_cast<SpinEdit*>(control))
+            QCOMPARE(spin->Value(), expected.value);
+        if (auto* group = qobject_cast<RadioGroup*>(control)) {
+            QCOMPARE(group->ItemIndex(), expected.value);
+            QVERIFY(group->button(expected.value)->isChecked());
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            QCOMPARE(box->isChecked(), expected.value != 0);
+    }
 
-    QCOMPARE(form.Memo2->blockCount(), 13);
-    for (int i = 0; i < 13; ++i)
+    const QStringList descriptionLines = FormBuilder::text(form::controls[form::Memo2].text).split(u'\n');
+    QCOMPARE(form.Memo2->blockCount(), descriptionLines.size());
+    for (int i = 0; i < descriptionLines.size(); ++i)
         QCOMPARE(form.Memo2->document()->findBlockByNumber(i).text(), descriptionLines[i]);
 
     // Memo1 wraps, takes typing and passes Tab on by its nature (LogViewTest).
@@ -211,41 +229,35 @@ void FormLayoutTest::colorsAndFonts()
 {
     TForm1 form;
     QVERIFY(showForm(form));
-    const QColor paleYellow(0xFF, 0xFF, 0xDD);
-    const QColor blue(0x00, 0x00, 0xFF);
+    const QString family = FormBuilder::text(form::window.fontFamily);
 
-    QCOMPARE(form.Memo2->palette().color(QPalette::Base), paleYellow);
-    QCOMPARE(form.Memo2->palette().color(QPalette::Text), QColor(Qt::black));
-    QCOMPARE(form.Memo1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-    QCOMPARE(form.StaticText2->palette().color(QPalette::Window), paleYellow);
-    QVERIFY(form.StaticText2->autoFillBackground());
-    QCOMPARE(form.StaticText1->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
-    QVERIFY(form.StaticText1->autoFillBackground());
-
-    for (StaticText* link : {form.StaticText1, form.StaticText2}) {
-        QCOMPARE(link->palette().color(QPalette::WindowText), blue);
+    for (const form::Control& expected : form::controls) {
+        QWidget* control = controlNamed(form, expected.name);
+        if (expected.kind == form::Kind::memo && expected.paper >= 0) {
+            QCOMPARE(control->palette().color(QPalette::Base), colour(expected.paper));
+            QCOMPARE(control->palette().color(QPalette::Text), colour(expected.ink));
+        }
+        QCOMPARE(control->font().family(), family);
+        QCOMPARE(control->font().pixelSize(), form::window.fontPixelSize);
+        QCOMPARE(control->font().bold(), expected.bold);
+        auto* link = qobject_cast<StaticText*>(control);
+        QCOMPARE(link != nullptr, expected.kind == form::Kind::link);
+        QCOMPARE(control->font().underline(), link != nullptr);
+        if (!link)
+            continue;
+        // The offscreen face is light: every link keeps its pair.
+        QCOMPARE(link->palette().color(QPalette::Window), colour(expected.paper));
+        QCOMPARE(link->palette().color(QPalette::WindowText), colour(expected.ink));
+        QVERIFY(link->autoFillBackground());
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(link->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(link->font().pixelSize(), 13);
-        QVERIFY(link->font().underline());
+        QCOMPARE(link->alignment() & Qt::AlignHorizontal_Mask, expected.centred ? Qt::AlignHCenter : Qt::AlignLeft);
     }
-    QVERIFY(form.StaticText1->font().bold());
-    QVERIFY(!form.StaticText2->font().bold());
-    QCOMPARE(form.StaticText1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    QCOMPARE(form.StaticText2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-
-    // The other controls use the window's font.
-    for (QWidget* control : std::initializer_list<QWidget*>{form.Label1, form.Memo1, form.Memo2, form.CreateBtn,
-                                                            form.TangentBox, form.SpinEdit1}) {
-        QCOMPARE(control->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(control->font().pixelSize(), 13);
-        QVERIFY(!control->font().underline());
-    }
+    QCOMPARE(form.Memo1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 
     // On the screen: the memo's yellow around the link, the link's own yellow.
     const QImage window = form.grab().toImage();
-    QCOMPARE(window.pixelColor(900, 240), paleYellow);
-    QCOMPARE(window.pixelColor(818, 218), paleYellow);
+    QCOMPARE(window.pixelColor(900, 240), colour(form::controls[form::Memo2].paper));
+    QCOMPARE(window.pixelColor(818, 218), colour(form::controls[form::StaticText2].paper));
 }
 
 void FormLayoutTest::tabOrder()
@@ -254,11 +266,19 @@ void FormLayoutTest::tabOrder()
     QVERIFY(showForm(form));
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE(focusOwner(form), form.CreateBtn);
 
-    const QList<QWidget*> cycle = {form.SpinEdit1,  form.Memo2,   form.ShowLinesGrp->button(1),
-                                   form.TangentBox, form.Verbose, form.Memo1,
-                                   form.CreateBtn};
+    // The tab stops in the table's order, round to the first again.
+    QList<QWidget*> cycle;
+    for (const form::Control& expected : form::controls) {
+        if (!expected.tabStop)
+            continue;
+        QWidget* control = controlNamed(form, expected.name);
+        auto* group = qobject_cast<RadioGroup*>(control);
+        cycle << (group ? group->button(expected.value) : control);
+    }
+    QVERIFY(cycle.size() > 1);
+    QTRY_COMPARE(focusOwner(form), cycle.front());
+    cycle << cycle.takeFirst();
     for (QWidget* expected : cycle) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusOwner(form), expected);
@@ -282,10 +302,11 @@ void FormLayoutTest::scrollBars_data()
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<bool>("vertical");
 
-    QTest::newRow("design size") << QSize(992, 578) << false << false;
-    QTest::newRow("exactly the contents") << QSize(977, 565) << false << false;
-    QTest::newRow("one column short") << QSize(976, 620) << true << false;
-    QTest::newRow("one row short") << QSize(1020, 564) << false << true;
+    const QSize contents(form::window.contentWidth, form::window.contentHeight);
+    QTest::newRow("design size") << QSize(form::window.width, form::window.height) << false << false;
+    QTest::newRow("exactly the contents") << contents << false << false;
+    QTest::newRow("one column short") << contents + QSize(-1, 55) << true << false;
+    QTest::newRow("one row short") << contents + QSize(43, -1) << false << true;
     QTest::newRow("both short") << QSize(700, 400) << true << true;
     QTest::newRow("larger") << QSize(1300, 900) << false << false;
 }
@@ -304,9 +325,9 @@ void FormLayoutTest::scrollBars()
     QTRY_COMPARE(scroller->horizontalScrollBar()->isVisible(), horizontal);
     QTRY_COMPARE(scroller->verticalScrollBar()->isVisible(), vertical);
     if (horizontal)
-        QCOMPARE(scroller->horizontalScrollBar()->maximum(), 977 - scroller->viewport()->width());
+        QCOMPARE(scroller->horizontalScrollBar()->maximum(), form::window.contentWidth - scroller->viewport()->width());
     if (vertical)
-        QCOMPARE(scroller->verticalScrollBar()->maximum(), 565 - scroller->viewport()->height());
+        QCOMPARE(scroller->verticalScrollBar()->maximum(), form::window.contentHeight - scroller->viewport()->height());
 }
 
 void FormLayoutTest::onlyTheFooterFollowsResize()
@@ -314,23 +335,29 @@ void FormLayoutTest::onlyTheFooterFollowsResize()
     TForm1 form;
     QVERIFY(showForm(form));
     QMap<QWidget*, QRect> before;
-    const QList<QWidget*> fixed = {form.PaintBox1,   form.Label1,    form.Label2,       form.Memo2,
-                                   form.CreateBtn,   form.SpinEdit1, form.ShowLinesGrp, form.TangentBox,
-                                   form.StaticText2, form.Verbose,   form.Memo1};
-    for (QWidget* control : fixed)
-        before[control] = control->geometry();
+    QList<const form::Control*> docked;
+    for (const form::Control& control : form::controls)
+        if (control.dockedToBottom)
+            docked << &control;
+        else
+            before[controlNamed(form, control.name)] = controlNamed(form, control.name)->geometry();
+    QVERIFY(!docked.isEmpty());
 
     form.resize(1200, 700);
-    QTRY_COMPARE(QRect(form.StaticText1->mapTo(&form, QPoint(0, 0)), form.StaticText1->size()),
-                 QRect(0, 680, 1200, 20));
-    for (QWidget* control : fixed)
-        QCOMPARE(control->geometry(), before[control]);
+    for (const form::Control* control : docked) {
+        QWidget* widget = controlNamed(form, control->name);
+        QTRY_COMPARE(QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size()), placeIn(QSize(1200, 700), *control));
+    }
+    for (auto place = before.cbegin(); place != before.cend(); ++place)
+        QCOMPARE(place.key()->geometry(), place.value());
 
     // Smaller than the contents: the footer stays below the drawing.
     form.resize(700, 400);
-    QTRY_COMPARE(form.StaticText1->geometry(), QRect(0, 545, 977, 20));
-    for (QWidget* control : fixed)
-        QCOMPARE(control->geometry(), before[control]);
+    const QSize contents(form::window.contentWidth, form::window.contentHeight);
+    for (const form::Control* control : docked)
+        QTRY_COMPARE(controlNamed(form, control->name)->geometry(), placeIn(contents, *control));
+    for (auto place = before.cbegin(); place != before.cend(); ++place)
+        QCOMPARE(place.key()->geometry(), place.value());
 }
 
 void FormLayoutTest::centredPosition_data()

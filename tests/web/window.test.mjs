@@ -1,30 +1,46 @@
 // The window as laid out on the page: places and sizes, texts, fonts and
 // colours, the drawing pixel for pixel at device pixel ratios 1 and 2, the
 // tab order, the accessible names, the links, and nothing loaded from
-// anywhere but the site.
+// anywhere but the site. The places, texts, fonts, colours and the tab order
+// are the window's form (ui/form/window.json), which the desktop window is
+// built from too.
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { chromiumAvailable, launchBrowser, newWindowPage, serveSite, siteDir } from "./lib/browser.mjs";
 import { decodePng } from "./lib/png.mjs";
 import { asLogFile, desktopRaster, pixelDifferences, session } from "./lib/reference.mjs";
 import { canvasPixels, clickRow, drawingName, enterFocalText, logText, openWindow, afterNextPaint } from "./lib/window.mjs";
 
-const places = [
-  // selector, left, top, width, height
-  ["#CreateBtn", 24, 64, 145, 25],
-  [".spin-edit", 112, 24, 57, 26],
-  ["#Label2", 24, 32, 71, 16],
-  ["#Memo2", 632, 24, 337, 241],
-  ["#StaticText2", 656, 216, 165, 20],
-  ["#ShowLinesGrp", 352, 16, 265, 57],
-  ["#TangentBox", 352, 80, 257, 17],
-  ["#Verbose", 352, 104, 201, 17],
-  ["#Label1", 24, 112, 250, 16],
-  ["#PaintBox1", 16, 136, 601, 409],
-  ["#Memo1", 640, 288, 337, 257],
-  ["#StaticText1", 0, 558, 992, 20],
+const form = JSON.parse(readFileSync(new URL("../../ui/form/window.json", import.meta.url), "utf8"));
+const [designWidth, designHeight] = form.window.size;
+const named = (name) => form.controls.find((control) => control.name === name);
+const selector = (control) => (control.kind === "spinEdit" ? ".spin-edit" : `#${control.name}`);
+const text = (control) => (control.lines ? control.lines.join("\n") : control.text ?? "");
+
+// A control's box in a client area of the given size: a docked one spans
+// the width at the bottom edge.
+function place(control, width = designWidth, height = designHeight) {
+  return control.rect ?? [0, height - control.height, width, control.height];
+}
+
+// The content's size: the right edge of the controls, their bottom with the
+// docked ones below it.
+const placed = form.controls.filter((control) => control.rect).map((control) => control.rect);
+const contentSize = [
+  Math.max(...placed.map(([left, , width]) => left + width)),
+  Math.max(...placed.map(([, top, , height]) => top + height))
+    + form.controls.filter((control) => control.dock).reduce((sum, control) => sum + control.height, 0),
 ];
+
+const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
+
+// What the focus is on, as the tab order test names it: a control's id, or
+// "group:value" for a radio item.
+function tabStops() {
+  return form.controls.filter((control) => form.kinds[control.kind].tabStop)
+    .map((control) => (control.items ? `${control.name}:${control.value}` : control.name));
+}
 
 async function box(page, selector) {
   return page.$eval(selector, (element) => {
@@ -44,99 +60,84 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     site?.server.close();
   });
 
-  test("every control at its place and size in the 992 x 578 client area", async () => {
+  test("every control at its place and size in the client area of the design size", async () => {
     const page = await openWindow(browser, site.url);
-    for (const [selector, ...expected] of places)
-      assert.deepEqual(await box(page, selector), expected, selector);
+    for (const control of form.controls)
+      assert.deepEqual(await box(page, selector(control)), place(control), control.name);
     assert.deepEqual(await page.evaluate(() => [innerWidth, innerHeight, scrollX, scrollY,
-      document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]), [992, 578, 0, 0, 992, 578]);
+      document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]),
+      [designWidth, designHeight, 0, 0, designWidth, designHeight]);
     await page.close();
   });
 
   test("a larger window moves the footer link to the bottom and stretches it; a smaller one scrolls", async () => {
     const page = await openWindow(browser, site.url);
     await page.setViewport({ width: 1200, height: 700 });
-    assert.deepEqual(await box(page, "#StaticText1"), [0, 680, 1200, 20]);
-    for (const [selector, ...expected] of places.filter(([selector]) => selector !== "#StaticText1"))
-      assert.deepEqual(await box(page, selector), expected, selector);
+    for (const control of form.controls)
+      assert.deepEqual(await box(page, selector(control)), place(control, 1200, 700), control.name);
     await page.setViewport({ width: 900, height: 500 });
     const scrolled = await page.evaluate(() => [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]);
-    assert.deepEqual(scrolled, [977, 565]);
+    assert.deepEqual(scrolled, contentSize);
     await page.close();
   });
 
   test("the texts, the initial states and the window's title", async () => {
     const page = await openWindow(browser, site.url);
-    const texts = await page.evaluate(() => {
-      const text = (selector) => document.querySelector(selector).textContent;
-      return {
-        title: document.querySelector("title").textContent,
-        button: text("#CreateBtn"),
-        focalLabel: text("#Label2"),
-        focal: document.querySelector("#SpinEdit1").value,
-        drawingLabel: text("#Label1"),
-        group: text("#ShowLinesCaption"),
-        items: [...document.querySelectorAll("#ShowLinesGrp label")].map((label) => label.textContent),
-        checkedItem: document.querySelector('input[name="ShowLines"]:checked').value,
-        tangent: [text("#TangentBox"), document.querySelector("#TangentBox input").checked],
-        verbose: [text("#Verbose"), document.querySelector("#Verbose input").checked],
-        description: document.querySelector("#Memo2").value.split("\n"),
-        link: text("#StaticText2"),
-        footer: text("#StaticText1"),
-      };
+    // What the page shows of each control, by its kind; Memo1 holds the log.
+    const shown = await page.evaluate((controls) => controls.map((control) => {
+      const element = document.getElementById(control.name);
+      switch (control.kind) {
+        case "spinEdit": return element.value;
+        case "memo": return element.value.split("\n");
+        case "radioGroup": return [document.getElementById(control.itemName + "Caption").textContent,
+          [...element.querySelectorAll("label")].map((label) => label.textContent),
+          Number(element.querySelector(`input[name="${control.itemName}"]:checked`).value)];
+        case "checkBox": return [element.textContent, element.querySelector("input").checked];
+        case "paintBox": return [element.width, element.height];
+        case "logView": return null;
+        default: return element.textContent;
+      }
+    }), form.controls);
+    const expected = form.controls.map((control) => {
+      switch (control.kind) {
+        case "spinEdit": return String(control.value);
+        case "memo": return control.lines;
+        case "radioGroup": return [control.text, control.items, control.value];
+        case "checkBox": return [control.text, Boolean(control.value)];
+        case "paintBox": return control.rect.slice(2);
+        case "logView": return null;
+        default: return control.text;
+      }
     });
-    assert.deepEqual(texts, {
-      title: "Tovanel  Version 3.1 ",
-      button: "New Parabola",
-      focalLabel: "Focal length",
-      focal: "100",
-      drawingLabel: "Click  to display  a ray at that vertical offset",
-      group: "Lines to draw when image is clicked",
-      items: ["Incoming Ray", "Ray + Reflected"],
-      checkedItem: "1",
-      tangent: ["Show tangent and normal lines", true],
-      verbose: ["Show calculations", true],
-      description: [
-        "Parabolas have the characteristic of reflecting ",
-        "sounds or light to a common point.  The focal ",
-        "length of the mirror is determined by how rapidly is ",
-        "width (diameter) increases with increasing ",
-        "distance from the vertex. ",
-        "",
-        "This program was written to explore the ",
-        "mathematics of parallel rays reflecting to a ",
-        "common focal point. ",
-        "",
-        "For a complete description of the math, go to",
-        "",
-        "  ",
-      ],
-      link: "this Kestrova web page",
-      footer: "Tovanel by the Tovanel developers - visit the home page",
-    });
+    for (const [i, control] of form.controls.entries())
+      assert.deepEqual(shown[i], expected[i], control.name);
+    assert.equal(await page.$eval("title", (title) => title.textContent), form.window.caption);
     await page.close();
   });
 
-  test("fonts and colours: Arial 13 pixels (Liberation Sans in its place), the links blue, the memo pale yellow", async () => {
+  test("fonts and colours: the window's font (or its substitute), the links underlined, the fixed colours", async () => {
     const page = await openWindow(browser, site.url);
     const style = (selector) => page.$eval(selector, (element) => {
       const s = getComputedStyle(element);
       return [s.fontFamily.split(",")[0].trim(), s.fontSize, s.fontWeight, s.textDecorationLine, s.color, s.backgroundColor];
     });
-    const plain = ["Arial", "13px", "400", "none", "rgb(0, 0, 0)"];
+    const { family, substitutes, pixelSize } = form.window.font;
+    const plain = [family, `${pixelSize}px`, "400", "none", "rgb(0, 0, 0)"];
+    // The page's own faces for the controls that take the desktop's colours.
     const table = [
-      ["body", [...plain, "rgb(240, 240, 240)"]],
+      ["body", [...plain, rgb(form.window.face)]],
       ["#CreateBtn", [...plain, "rgb(225, 225, 225)"]],
       ["#SpinEdit1", [...plain, "rgba(0, 0, 0, 0)"]],
-      ["#Memo2", [...plain, "rgb(255, 255, 221)"]],
       ["#Memo1", [...plain, "rgb(255, 255, 255)"]],
       ["#ShowLinesGrp", [...plain, "rgba(0, 0, 0, 0)"]],
       ["#Verbose", [...plain, "rgba(0, 0, 0, 0)"]],
-      ["#StaticText2", ["Arial", "13px", "400", "underline", "rgb(0, 0, 255)", "rgb(255, 255, 221)"]],
-      ["#StaticText1", ["Arial", "13px", "700", "underline", "rgb(0, 0, 255)", "rgba(0, 0, 0, 0)"]],
     ];
+    for (const control of form.controls.filter((c) => c.paper))
+      table.push([`#${control.name}`, [family, `${pixelSize}px`, control.bold ? "700" : "400",
+        control.kind === "link" ? "underline" : "none", rgb(control.ink), rgb(control.paper)]]);
     for (const [selector, expected] of table)
       assert.deepEqual(await style(selector), expected, selector);
+    const faces = [family, ...substitutes];
 
     // The font the text is really drawn with.
     const cdp = await page.createCDPSession();
@@ -146,7 +147,7 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     for (const selector of ["#CreateBtn", "#Label1", "#Label2", "#ShowLinesCaption", "#Verbose", "#StaticText1", "#StaticText2"]) {
       const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
       const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
-      assert.ok(fonts.length > 0 && fonts.every((font) => /^(Arial|Liberation Sans)$/.test(font.familyName)),
+      assert.ok(fonts.length > 0 && fonts.every((font) => faces.includes(font.familyName)),
         `${selector} is drawn with ${fonts.map((font) => font.familyName).join(", ")}`);
     }
     await page.close();
@@ -168,6 +169,7 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
   test("the drawing on the screen is the desktop raster, at device pixel ratio 1 and as sharp 2 x 2 blocks at 2", async () => {
     const script = "activate\nclick 60\nclick 250\npaint\n";
     const raster = desktopRaster(script);
+    const [left, top, width, height] = named("PaintBox1").rect;
     for (const deviceScaleFactor of [1, 2]) {
       const page = await openWindow(browser, site.url, { deviceScaleFactor });
       await clickRow(page, 60);
@@ -177,9 +179,9 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
       const canvas = pixelDifferences(await canvasPixels(page), raster.rgba, raster.width);
       assert.equal(canvas.count, 0, `canvas at ${deviceScaleFactor}: ${canvas.first.join("; ")}`);
       const shot = decodePng(Buffer.from(await page.screenshot({
-        clip: { x: 16, y: 136, width: 601, height: 409 }, type: "png", captureBeyondViewport: false,
+        clip: { x: left, y: top, width, height }, type: "png", captureBeyondViewport: false,
       })));
-      assert.deepEqual([shot.width, shot.height], [601 * deviceScaleFactor, 409 * deviceScaleFactor]);
+      assert.deepEqual([shot.width, shot.height], [width * deviceScaleFactor, height * deviceScaleFactor]);
       // Every screen pixel has the colour of the raster pixel it belongs to.
       const scaled = Buffer.alloc(shot.rgba.length);
       for (let y = 0; y < shot.height; ++y)
@@ -201,18 +203,19 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
         return null;
       return element.id || element.closest("[id]").id + (element.name ? `:${element.value}` : "");
     });
-    assert.equal(await focused(), "CreateBtn");
+    const [first, ...rest] = tabStops();
+    assert.equal(await focused(), first);
     const forward = [];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < rest.length; ++i) {
       await page.keyboard.press("Tab");
       forward.push(await focused());
     }
-    assert.deepEqual(forward, ["SpinEdit1", "Memo2", "ShowLinesGrp:1", "TangentBox", "Verbose", "Memo1"]);
+    assert.deepEqual(forward, rest);
     // Past the log the focus leaves the page, and comes back to the button.
     await page.keyboard.press("Tab");
     assert.equal(await focused(), null);
     await page.keyboard.press("Tab");
-    assert.equal(await focused(), "CreateBtn");
+    assert.equal(await focused(), first);
     // Backwards from the button, past the page's edge if the browser stops
     // there, to the log.
     await page.keyboard.down("Shift");
@@ -220,12 +223,12 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     if (await focused() === null)
       await page.keyboard.press("Tab");
     const backward = [await focused()];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < rest.length; ++i) {
       await page.keyboard.press("Tab");
       backward.push(await focused());
     }
     await page.keyboard.up("Shift");
-    assert.deepEqual(backward, ["Memo1", "Verbose", "TangentBox", "ShowLinesGrp:1", "Memo2", "SpinEdit1", "CreateBtn"]);
+    assert.deepEqual(backward, tabStops().reverse());
 
     // Within the line options the arrow keys move the selection, and the
     // selected item is the group's tab stop.
@@ -251,23 +254,26 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
       return nodes;
     };
     const nodes = await tree();
-    for (const expected of [
-      ["button", "New Parabola"],
-      ["spinbutton", "Focal length"],
-      ["textbox", "Description"],
-      ["link", "this Kestrova web page"],
-      ["radiogroup", "Lines to draw when image is clicked"],
-      ["radio", "Incoming Ray"],
-      ["radio", "Ray + Reflected"],
-      ["checkbox", "Show tangent and normal lines"],
-      ["checkbox", "Show calculations"],
-      ["image", "Mirror drawing, focal length 100, no rays"],
-      ["textbox", "Calculation log"],
-      ["link", "Tovanel by the Tovanel developers - visit the home page"],
-    ])
+    // Each control by its text, the name the form gives it, or the label
+    // that names it; the drawing's name says what it shows.
+    const labelOf = (control) => form.controls.find((c) => c.buddy === control.name)?.text;
+    const names = form.controls.flatMap((control) => {
+      switch (control.kind) {
+        case "button": return [["button", control.text]];
+        case "spinEdit": return [["spinbutton", labelOf(control)]];
+        case "memo": case "logView": return [["textbox", control.accessibleName]];
+        case "link": return [["link", control.text]];
+        case "radioGroup": return [["radiogroup", control.text], ...control.items.map((item) => ["radio", item])];
+        case "checkBox": return [["checkbox", control.text]];
+        case "paintBox":
+          return [["image", `${control.accessibleName}, focal length ${named("SpinEdit1").value}, no rays`]];
+        default: return [];
+      }
+    });
+    for (const expected of names)
       assert.ok(nodes.some(([role, name]) => role === expected[0] && name === expected[1]), `${expected} in ${JSON.stringify(nodes.map(([role, name]) => [role, name]))}`);
     // Both text boxes hold lines and take typing.
-    for (const name of ["Description", "Calculation log"]) {
+    for (const { accessibleName: name } of form.controls.filter((c) => c.kind === "memo" || c.kind === "logView")) {
       const [, , box] = nodes.find(([role, n]) => role === "textbox" && n === name);
       assert.deepEqual([box.multiline, box.readonly], [true, false], name);
     }

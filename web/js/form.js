@@ -11,11 +11,16 @@
 // drawing, the button and the three options; the focal-length edit has no
 // handler of its own and is read at the activation and at every paint. A
 // report of a failed event is shown once the event has been handled.
+//
+// The controls, their places and texts are the window's form (formLayout,
+// made from ui/form/window.json with the page).
 class Form {
   constructor(document) {
     const $ = (selector) => document.querySelector(selector);
-    this.root = $("#Form1");
-    this.session = new Session(601, 409);
+    const control = (name) => formLayout.controls.find((c) => c.name === name);
+    this.root = $("#" + formLayout.window.name);
+    const [, , width, height] = control("PaintBox1").rect;
+    this.session = new Session(width, height);
     this.drawing = new Drawing($("#PaintBox1"));
     this.spinEdit = new SpinEdit($("#SpinEdit1"), $(".spin-edit .up"), $(".spin-edit .down"), this.session);
     this.log = new LogView($("#Memo1"), this.session);
@@ -26,7 +31,7 @@ class Form {
     this.verbose = $("#Verbose input");
     this.paintPending = false;
 
-    $("#Memo2").value = Form.description.join("\n");
+    $("#Memo2").value = control("Memo2").lines.join("\n");
     this.readDecimalSeparator();
     this.connectEvents(document);
   }
@@ -94,22 +99,6 @@ class Form {
     this.spinEdit.setDecimalSeparator(this.session.decimalSeparator());
   }
 }
-
-Form.description = [
-  "Parabolas have the characteristic of reflecting ",
-  "sounds or light to a common point.  The focal ",
-  "length of the mirror is determined by how rapidly is ",
-  "width (diameter) increases with increasing ",
-  "distance from the vertex. ",
-  "",
-  "This program was written to explore the ",
-  "mathematics of parallel rays reflecting to a ",
-  "common focal point. ",
-  "",
-  "For a complete description of the math, go to",
-  "",
-  "  ",
-];
 
 // The window is window.tovanel, for the browser's console and the tests.
 Module.onRuntimeInitialized = () => {
