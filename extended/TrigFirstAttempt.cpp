@@ -1,139 +1,34 @@
+// The first attempts at the correctly rounded arctan and tangent: one step
+// of a table and a short series in 128-bit integers, with a bound on the
+// error, decided unless the bounded interval holds a midpoint between two
+// extended values (about one argument in 10^8 goes on to the exact
+// attempts):
+//   arctan 0.3:  j = 307, c = 307/1024 = 0.2998046875,
+//                t = (0.3 - c) / (1 + 0.3 c) = 0.000179195412597...,
+//                atan 0.3 = atan c + atan t = 0.291456794477867092...
+//   tan 10:      r = 10 - 6 pi/2 = 0.575222039230620284..., j = 589,
+//                tan r = (tan c + tan d) / (1 - tan c tan d), d = r - c
 #include "CorrectlyRounded.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "FixedPoint.h"
+#include "TrigExactAttempts.h"
+#include "TrigReduction.h"
 #include "TrigTables.h"
+#include "X87Format.h"
 
 namespace mirror::soft {
 
 namespace {
 
 using namespace fixed;
+using ext::X87Format;
+using trig::Argument;
 
-constexpr int bias = 16383;
-constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t quietBit = std::uint64_t{1} << 62;
-
-// An argument split up: |x| = m 2^e with m's top bit set.
-struct Argument {
-    bool negative;
-    std::uint64_t m;
-    int e;
-};
-
-template <int N> Wide low128(const Fixed<N>& x) { return (Wide{x[1]} << 64) | x[0]; }
-
-// v * 2^exponent rounded to the extended format (v in units).
-template <int N> SoftExtended toExtended(bool negative, const Fixed<N>& v, int exponent)
-{
-    const int length = bitLength(v);
-    if (length == 0)
-        return SoftExtended::fromBits(negative ? 0x8000 : 0, 0);
-    if (length <= 128)
-        return roundPack(negative, exponent, low128(v));
-    const int drop = length - 128;
-    const Fixed<N> top = shiftRight(v, drop);
-    const bool sticky = compare(shiftLeft(top, drop), v) != 0;
-    return roundPack(negative, exponent + drop, low128(top) | (sticky ? 1 : 0));
-}
-
-// The extended value nearest to everything within error of v * 2^exponent,
-// if there is one. On the last attempt v itself decides.
-template <int N>
-bool decide(bool negative, const Fixed<N>& v, const Fixed<N>& error, int exponent, bool last, SoftExtended& result)
-{
-    bool below = false;
-    const Fixed<N> low = sub(v, error, &below);
-    const SoftExtended a = toExtended(negative, low, exponent);
-    const SoftExtended b = toExtended(negative, add(v, error), exponent);
-    if (!below && a.signExponent() == b.signExponent() && a.significand() == b.significand()) {
-        result = a;
-        return true;
-    }
-    if (last)
-        result = toExtended(negative, v, exponent);
-    return last;
-}
-
-const trig::Limbs& digitAngle(int k, std::uint64_t j) { return trig::arctanDigits[k - 1][j]; }
-
-// atan(t) = t - t^3/3 + t^5/5 - ... for t < 2^-32, until the terms vanish.
-template <int N> Fixed<N> arctanSeries(const Fixed<N>& t)
-{
-    const Fixed<N> square = mul(t, t);
-    Fixed<N> power = t;
-    Fixed<N> sum = t;
-    for (std::uint64_t d = 3;; d += 2) {
-        power = mul(power, square);
-        if (isZero(power))
-            return sum;
-        const Fixed<N> term = divSmall(power, d);
-        sum = d % 4 == 3 ? sub(sum, term) : add(sum, term);
-    }
-}
-
-// arctan of 2^-33 <= |x| < 2^68. The angle of the point (a, b) = (1, x), or
-// (x, 1) for |x| > 1 (then atan x = pi/2 - atan(1/x)), is brought below
-// 2^-32 by turning the point clockwise through atan(j / 16^k), k = 1..8,
-// j the k-th base-16 digit: (a, b) -> (a + b j/16^k, b - a j/16^k). What
-// remains is atan(b/a), a short series. Every step truncates by less than
-// a unit: 8 table angles, two coordinates over 8 turns (each moving the
-// angle by at most 2 units), the quotient and the series stay within 64.
-template <int N> bool arctanAt(const Argument& x, bool last, SoftExtended& result)
-{
-    constexpr int F = fractionBits<N>;
-    const bool aboveOne = x.e + 63 > 0 || (x.e + 63 == 0 && x.m != integerBit);
-    Fixed<N> a;
-    Fixed<N> b;
-    if (aboveOne) {
-        a = shiftLeft(fromUnit<N>(x.m), F - 63);
-        b = shiftLeft(fromUnit<N>(1), F - 63 - x.e);
-    } else {
-        a = one<N>();
-        b = shiftLeft(fromUnit<N>(x.m), F + x.e);
-    }
-
-    Fixed<N> angle{};
-    for (int k = 1; k <= 8; ++k) {
-        const int shift = 4 * k;
-        // The digit from the leading limbs: their double quotient is within
-        // 2^-46 of 16^k b/a, so its floor is the digit unless it lies that
-        // close to an integer. There the exact conditions decide:
-        // b - a j/16^k must stay >= 0 and below a/16^k.
-        const double scale = static_cast<double>(std::uint64_t{1} << shift);
-        const double estimate = static_cast<double>(b[N - 1]) / static_cast<double>(a[N - 1]) * scale;
-        std::uint64_t j = std::min<std::uint64_t>(16, static_cast<std::uint64_t>(estimate));
-        const double part = estimate - static_cast<double>(static_cast<std::uint64_t>(estimate));
-        const bool sure = estimate < 16 && part > 0x1p-20 && part < 1 - 0x1p-20;
-        bool lowered = false;
-        Fixed<N> nextA;
-        Fixed<N> nextB;
-        for (;;) {
-            bool below = false;
-            nextB = sub(b, mulSmall(a, j, shift), &below);
-            if (below) {
-                --j;
-                lowered = true;
-                continue;
-            }
-            nextA = add(a, mulSmall(b, j, shift));
-            if (!sure && !lowered && j < 16 && compare(nextB, add(shiftRight(nextA, shift), fromUnit<N>(1))) >= 0) {
-                ++j;
-                continue;
-            }
-            break;
-        }
-        angle = add(angle, fromTable<N>(digitAngle(k, j)));
-        a = nextA;
-        b = nextB;
-    }
-    angle = add(angle, arctanSeries(mul(b, reciprocal(a))));
-    if (aboveOne)
-        angle = sub(fromTable<N>(trig::halfPi), angle);
-    return decide(x.negative, angle, fromUnit<N>(64), -F, last, result);
-}
+constexpr int bias = X87Format::exponentBias;
+constexpr std::uint64_t integerBit = X87Format::integerBit;
 
 // The first attempts work on 128-bit integers in units of 2^-126 (values
 // below 4), as the 2-limb fixed point does, and count their error bounds in
@@ -193,9 +88,9 @@ Wide productHigh(Wide a, Wide b)
         return false;
     }
     const int biased = exponent + drop + 63 + bias;
-    if (biased <= 0 || biased >= 0x7FFF)
+    if (biased <= 0 || biased >= X87Format::maxBiasedExponent)
         return false;
-    result = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), m);
+    result = SoftExtended::fromBits(X87Format::fromFields(negative, biased, m).signAndExponent(), m);
     return true;
 }
 
@@ -379,198 +274,6 @@ constexpr std::uint64_t arctanTail[3] = {coefficient(1, 3), coefficient(1, 5), c
     return decideQuick(x.negative, angle, t.error + tail.error + 2, -126, result);
 }
 
-// frac(|x| 2/pi) and the parity of its integer part, from the words of 2/pi
-// that reach the fraction's N + 1 limbs (Payne and Hanek): each word times
-// m is an exact 128-bit product, placed at its weight; the words below the
-// fraction add less than a unit.
-template <int N> void reduce(const Argument& x, bool& odd, Fixed<N + 1>& fraction)
-{
-    constexpr int limbs = N + 2;  // one integer limb, N + 1 fraction limbs
-    std::uint64_t sum[limbs] = {};
-    const int first = x.e > 128 ? (x.e - 128) / 64 + 1 : 0;
-    for (int i = first; i < trig::twoOverPiWords; ++i) {
-        int shift = x.e + 64 * (N - i);  // weight of the product's lowest bit
-        if (shift <= -128)
-            break;
-        Wide product = Wide{x.m} * trig::twoOverPi[i];
-        if (shift < 0) {
-            product >>= -shift;
-            shift = 0;
-        }
-        const int word = shift / 64;
-        const int bit = shift % 64;
-        const auto low = static_cast<std::uint64_t>(product);
-        const auto high = static_cast<std::uint64_t>(product >> 64);
-        const std::uint64_t parts[3] = {low << bit, (high << bit) | (bit != 0 ? low >> (64 - bit) : 0),
-                                        bit != 0 ? high >> (64 - bit) : 0};
-        Wide carry = 0;
-        for (int w = word; w < limbs; ++w) {
-            carry += Wide{sum[w]} + (w - word < 3 ? parts[w - word] : 0);
-            sum[w] = static_cast<std::uint64_t>(carry);
-            carry >>= 64;
-        }
-    }
-    odd = (sum[limbs - 1] & 1) != 0;
-    for (int i = 0; i < N + 1; ++i)
-        fraction[i] = sum[i];
-}
-
-// The same for |x| < 2^31, in units of 2^-192: m times the first four words
-// of 2/pi, C = 2/pi 2^256 truncated, is P = x 2/pi 2^(256 - e) to within
-// x 2^-256 < 2^-225. Its bits below s = 256 - e are the fraction, bit s the
-// parity of the integer part.
-void reduceSmall(const Argument& x, bool& odd, Fixed<3>& fraction)
-{
-    std::uint64_t p[6] = {};
-    Wide carry = 0;
-    for (int i = 0; i < 4; ++i) {
-        carry += Wide{x.m} * trig::twoOverPi[3 - i];
-        p[i] = static_cast<std::uint64_t>(carry);
-        carry >>= 64;
-    }
-    p[4] = static_cast<std::uint64_t>(carry);
-    const int s = 256 - x.e;
-    const int low = s - 192;
-    const int word = low / 64;
-    const int bit = low % 64;
-    for (int i = 0; i < 3; ++i)
-        fraction[i] = bit == 0 ? p[word + i] : (p[word + i] >> bit) | (p[word + i + 1] << (64 - bit));
-    odd = ((p[s / 64] >> (s % 64)) & 1) != 0;
-}
-
-// |r| for tan x, |x| >= 2^-33: with |x| 2/pi = n + f, |f| <= 1/2, r = f pi/2,
-// within 3 units. odd tells the parity of n; for x > 0 the tangent's sign
-// is that of f for even n, the opposite for odd n.
-template <int N> Fixed<N> reducedAngle(const Argument& x, bool& odd, bool& negative)
-{
-    odd = false;
-    Fixed<N + 1> f{};
-    if constexpr (N == 2) {
-        if (x.e + 63 < 31)
-            reduceSmall(x, odd, f);
-        else
-            reduce<N>(x, odd, f);
-    } else {
-        reduce<N>(x, odd, f);
-    }
-    const bool fNegative = (f[N] & integerBit) != 0;
-    if (fNegative) {
-        f = sub(Fixed<N + 1>{}, f);
-        odd = !odd;
-    }
-    negative = x.negative != (odd != fNegative);
-    // f in units of 2^-(64 N + 64), to units of 2^-F.
-    Fixed<N> angle;
-    for (int i = 0; i < N; ++i)
-        angle[i] = f[i + 1];
-    return mul(shiftRight(angle, 2), fromTable<N>(trig::halfPi));
-}
-
-// The tangent numerator / denominator, each within 128 units, with the sign
-// given. Below 9 bits either is too coarse: on the last attempt the result
-// is then zero.
-template <int N>
-bool roundQuotient(bool negative, const Fixed<N>& numerator, const Fixed<N>& denominator, bool last,
-                   SoftExtended& result)
-{
-    constexpr int F = fractionBits<N>;
-    const int numeratorLength = bitLength(numerator);
-    const int denominatorLength = bitLength(denominator);
-    if (numeratorLength < 9 || denominatorLength < 9) {
-        if (last)
-            result = SoftExtended::fromBits(0, 0);
-        return last;
-    }
-    // Both to [1, 2), then q = numerator / denominator in (1/2, 2).
-    const auto normalized = [](const Fixed<N>& v, int length) {
-        return length > F + 1 ? shiftRight(v, length - F - 1) : shiftLeft(v, F + 1 - length);
-    };
-    const Fixed<N> inverse = reciprocal(normalized(denominator, denominatorLength));
-    const Fixed<N> q = mul(normalized(numerator, numeratorLength), inverse);
-    // 128 units relative to each operand, a few for the quotient itself.
-    Fixed<N> error = add(shiftRight(q, numeratorLength - 9), shiftRight(q, denominatorLength - 9));
-    error = add(error, fromUnit<N>(16));
-    return decide(negative, q, error, -F + numeratorLength - denominatorLength, last, result);
-}
-
-// tan(x) for |x| >= 2^-33: tan x = tan r for even n, -1/tan r for odd n.
-// tan |r| comes from turning (1, 0) counter-clockwise through the digits
-// atan(j / 16^k) of |r| and then through the rest, whose tangent is a short
-// series; the tangent is b/a. r is within 3 units, the digits within 8, the
-// series within 5 and the turns within 10, so a and b are within 128 units.
-template <int N> bool tanAt(const Argument& x, bool last, SoftExtended& result)
-{
-    bool odd = false;
-    bool negative = false;
-    Fixed<N> angle = reducedAngle<N>(x, odd, negative);
-
-    Fixed<N> a = one<N>();
-    Fixed<N> b{};
-    for (int k = 1; k <= 8; ++k) {
-        const int shift = 4 * k;
-        const auto estimate = static_cast<std::uint64_t>((Wide{angle[N - 1]} << shift) >> 62);
-        std::uint64_t j = k == 1 ? 16 : std::min<std::uint64_t>(16, estimate + 2);
-        while (j > 0 && compare(fromTable<N>(digitAngle(k, j)), angle) > 0)
-            --j;
-        if (j == 0)
-            continue;
-        angle = sub(angle, fromTable<N>(digitAngle(k, j)));
-        const Fixed<N> nextA = sub(a, mulSmall(b, j, shift));
-        b = add(b, mulSmall(a, j, shift));
-        a = nextA;
-    }
-    // tan r = r + r^3/3 + 2 r^5/15 + 17 r^7/315 + ..., r < 2^-32.
-    const Fixed<N> square = mul(angle, angle);
-    const Fixed<N> cube = mul(square, angle);
-    const Fixed<N> fifth = mul(cube, square);
-    const Fixed<N> seventh = mul(fifth, square);
-    Fixed<N> t = add(angle, divSmall(cube, 3));
-    t = add(t, divSmall(mulSmall(fifth, 2, 0), 15));
-    t = add(t, divSmall(mulSmall(seventh, 17, 0), 315));
-    const Fixed<N> turnedA = sub(a, mul(b, t));
-    const Fixed<N> turnedB = add(b, mul(a, t));
-    return odd ? roundQuotient(negative, turnedA, turnedB, last, result)
-               : roundQuotient(negative, turnedB, turnedA, last, result);
-}
-
-// |r| for tan x, 2^-33 <= |x| < 2^21, in units, by x - n pi/2 with the
-// nearest n (Cody and Waite): below 1/2, n = 0 and r = x. Else n comes
-// from the top word of 2/pi, within 2^(g-62) of |x| 2/pi, so that |r| <=
-// pi/4 + 2^-41. In units of 2^-190, x - n P with P = pi/2 2^190 truncated
-// is r to within n < 2^21 units; as |r| < 2^190 its low 192 bits tell it,
-// and its top 128 bits (units of 2^-126) are |r| within a unit and
-// 2^-43. odd and negative as from reducedAngle.
-Wide smallReducedAngle(const Argument& x, bool& odd, bool& negative)
-{
-    const int g = x.e + 63;
-    if (g < -1) {
-        odd = false;
-        negative = x.negative;
-        return Wide{x.m} << (g + 63);
-    }
-    const Wide scaled = Wide{x.m} * trig::twoOverPi[0];
-    const auto n = static_cast<std::uint64_t>((Wide{high(scaled)} + (std::uint64_t{1} << (62 - g))) >> (63 - g));
-    // n P mod 2^192 from the top three limbs of the 256-bit pi/2.
-    const Wide p0 = Wide{n} * trig::halfPi[1];
-    const Wide p1 = Wide{n} * trig::halfPi[2];
-    const Wide productLow = p0 + (Wide{low(p1)} << 64);
-    const std::uint64_t productHigh = high(p1) + n * trig::halfPi[3] + (productLow < p0 ? 1 : 0);
-    // |x| 2^190 mod 2^192 is m 2^s, s = g + 127 in [126, 147].
-    const int s = g + 127;
-    const Wide xLow = s < 128 ? Wide{x.m << (s - 64)} << 64 : 0;
-    const std::uint64_t xHigh = s < 128 ? x.m >> (128 - s) : x.m << (s - 128);
-    Wide restLow = xLow - productLow;
-    std::uint64_t restHigh = xHigh - productHigh - (xLow < productLow ? 1 : 0);
-    const bool rNegative = (restHigh >> 63) != 0;
-    if (rNegative) {
-        restHigh = ~restHigh + (restLow == 0 ? 1 : 0);
-        restLow = -restLow;
-    }
-    odd = (n & 1) != 0;
-    negative = x.negative != (odd != rNegative);
-    return (Wide{restHigh} << 64) | high(restLow);
-}
-
 constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coefficient(17, 315)};
 
 // The first attempt at the tangent, from one step of the table: with
@@ -591,7 +294,7 @@ constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coe
     bool odd = false;
     bool negative = false;
     const bool small = x.e + 63 <= 20;
-    const Wide r = small ? smallReducedAngle(x, odd, negative) : low128(reducedAngle<2>(x, odd, negative));
+    const Wide r = small ? trig::smallReducedAngle(x, odd, negative) : low128(trig::reducedAngle<2>(x, odd, negative));
     const std::uint64_t j = (high(r) + (std::uint64_t{1} << (61 - K))) >> (62 - K);
     const Wide c = Wide{j} << (126 - K);
     const bool dNegative = r < c;
@@ -623,98 +326,14 @@ constexpr std::uint64_t tanTail[3] = {coefficient(1, 3), coefficient(2, 15), coe
     return decideQuick(negative, q.value(), high(error) != 0 ? ~std::uint64_t{0} : low(error), -126 + shift, result);
 }
 
-// NaN operands as the x87 treats them: quietened, or the default NaN for
-// the unsupported encodings.
-bool nanResult(SoftExtended x, SoftExtended& result)
-{
-    if (!isNaN(x))
-        return false;
-    const bool realNaN = (x.signExponent() & 0x7FFF) == 0x7FFF && (x.significand() & integerBit) != 0;
-    result = realNaN ? SoftExtended::fromBits(x.signExponent(), x.significand() | quietBit)
-                     : SoftExtended::fromBits(0xFFFF, integerBit | quietBit);
-    return true;
-}
-
-// The attempts after the first, apart from it so that its result stays in
-// registers.
-[[gnu::noinline]] SoftExtended arctanAgain(Argument x)
-{
-    SoftExtended result;
-    if (!arctanAt<2>(x, false, result))
-        arctanAt<4>(x, true, result);
-    return result;
-}
-
-[[gnu::noinline]] SoftExtended tanAgain(Argument x)
-{
-    SoftExtended result;
-    if (!tanAt<2>(x, false, result))
-        tanAt<4>(x, true, result);
-    return result;
-}
-
-// The result for a NaN (as nanResult gives it), or else for an infinity.
-[[gnu::noinline]] SoftExtended nonFinite(SoftExtended x, SoftExtended ofInfinity)
-{
-    SoftExtended result;
-    return nanResult(x, result) ? result : ofInfinity;
-}
-
-// Neither a NaN, an unsupported encoding nor an infinity, from the bits.
-bool finiteNumber(SoftExtended x)
-{
-    const int biased = x.signExponent() & 0x7FFF;
-    return biased == 0 || (biased != 0x7FFF && (x.significand() & integerBit) != 0);
-}
-
-Argument split(SoftExtended x)
-{
-    const int biased = x.signExponent() & 0x7FFF;
-    const int shift = std::countl_zero(x.significand());
-    return {(x.signExponent() & 0x8000) != 0, x.significand() << shift, (biased == 0 ? 1 : biased) - bias - 63 - shift};
-}
-
-// Below 2^-33 both functions round to x itself: they differ from x by less
-// than |x|^3/3, under half a unit in the last place of x.
-bool tiny(const Argument& x) { return x.e + 63 < -33; }
-
 // The usual argument: normal, its integer bit set, and from 2^-33 up to
 // below 2^end, so that it goes straight to the first attempt.
 bool usual(SoftExtended x, int end, Argument& a)
 {
-    const int biased = x.signExponent() & 0x7FFF;
-    a = {(x.signExponent() & 0x8000) != 0, x.significand(), biased - bias - 63};
+    const X87Format format(x.signExponent(), x.significand());
+    const int biased = format.biasedExponent();
+    a = {format.negative(), format.significand(), format.exponent()};
     return biased >= bias - 33 && biased < bias + end && (x.significand() & integerBit) != 0;
-}
-
-[[gnu::noinline]] SoftExtended arctanOther(SoftExtended x)
-{
-    const bool negative = (x.signExponent() & 0x8000) != 0;
-    const SoftExtended halfPi = SoftExtended::fromBits(negative ? 0xBFFF : 0x3FFF, 0xC90FDAA22168C235);
-    if (!finiteNumber(x))
-        return nonFinite(x, halfPi);
-    if (x.significand() == 0)
-        return x;
-    const Argument a = split(x);
-    if (tiny(a))
-        return roundPack(a.negative, a.e, a.m);
-    // From 2^68 on pi/2 - atan x < 2^-68, nearer to pi/2 rounded than the
-    // midpoint below it (0.037 units in the last place away).
-    if (a.e + 63 >= 68)
-        return halfPi;
-    return arctanAgain(a);
-}
-
-[[gnu::noinline]] SoftExtended tanOther(SoftExtended x)
-{
-    if (!finiteNumber(x))
-        return nonFinite(x, SoftExtended::fromBits(0xFFFF, integerBit | quietBit));
-    if (x.significand() == 0)
-        return x;
-    const Argument a = split(x);
-    if (tiny(a))
-        return roundPack(a.negative, a.e, a.m);
-    return tanAgain(a);
 }
 
 }  // namespace
@@ -723,18 +342,18 @@ SoftExtended arctan(SoftExtended x)
 {
     Argument a;
     if (!usual(x, 68, a))
-        return arctanOther(x);
+        return trig::arctanOther(x);
     SoftExtended quick;
-    return arctanQuick(a, quick) ? quick : arctanAgain(a);
+    return arctanQuick(a, quick) ? quick : trig::arctanAgain(a);
 }
 
 SoftExtended tan(SoftExtended x)
 {
     Argument a;
-    if (!usual(x, 0x7FFF - bias, a))
-        return tanOther(x);
+    if (!usual(x, X87Format::maxBiasedExponent - bias, a))
+        return trig::tanOther(x);
     SoftExtended quick;
-    return tanQuick(a, quick) ? quick : tanAgain(a);
+    return tanQuick(a, quick) ? quick : trig::tanAgain(a);
 }
 
 }  // namespace mirror::soft
