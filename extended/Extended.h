@@ -142,8 +142,7 @@ inline X87Format formatOf(const Extended& x) { return X87Format::load(x); }
 #endif
 
 // The fields of the format, for either representation: the sign, the biased
-// exponent (0 for zeros and denormals, 0x7FFF for infinities and NaNs) and
-// the significand with its explicit integer bit.
+// exponent and the significand with its explicit integer bit (X87Format.h).
 struct Parts {
     bool negative;
     std::uint16_t biasedExponent;
