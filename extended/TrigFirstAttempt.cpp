@@ -1,8 +1,8 @@
 // The first attempts at the correctly rounded arctan and tangent: one step
 // of a table and a short series in 128-bit integers, with a bound on the
 // error, decided unless the bounded interval holds a midpoint between two
-// extended values (about one argument in 10^8 goes on to the exact
-// attempts):
+// extended values (of 10^8 random arguments from 2^-33 to 2^68, 23 went on
+// to the exact attempts for arctan, 25 for tan):
 //   arctan 0.3:  j = 307, c = 307/1024 = 0.2998046875,
 //                t = (0.3 - c) / (1 + 0.3 c) = 0.000179195412597...,
 //                atan 0.3 = atan c + atan t = 0.291456794477867092...

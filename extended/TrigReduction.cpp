@@ -5,15 +5,12 @@
 #include "TrigReduction.h"
 
 #include "TrigTables.h"
-#include "X87Format.h"
 
 namespace mirror::soft::trig {
 
 namespace {
 
 using namespace fixed;
-
-constexpr std::uint64_t integerBit = ext::X87Format::integerBit;
 
 std::uint64_t high(Wide v) { return static_cast<std::uint64_t>(v >> 64); }
 std::uint64_t low(Wide v) { return static_cast<std::uint64_t>(v); }
@@ -94,7 +91,7 @@ template <int N> Fixed<N> reducedAngle(const Argument& x, bool& odd, bool& negat
     } else {
         reduce<N>(x, odd, f);
     }
-    const bool fNegative = (f[N] & integerBit) != 0;
+    const bool fNegative = (f[N] >> 63) != 0;  // f as a two's complement fraction
     if (fNegative) {
         f = sub(Fixed<N + 1>{}, f);
         odd = !odd;
