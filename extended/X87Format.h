@@ -30,7 +30,7 @@ public:
     static constexpr int denormalExponent = 1 - exponentBias - (significandBits - 1);
 
     constexpr X87Format(std::uint16_t signAndExponent, std::uint64_t significand)
-        : signAndExponent_(signAndExponent), significand_(significand)
+        : se(signAndExponent), sig(significand)
     {
     }
 
@@ -59,15 +59,15 @@ public:
     void store(long double& x) const
     {
         x = 0;
-        std::memcpy(&x, &significand_, sizeof significand_);
-        std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &signAndExponent_, sizeof signAndExponent_);
+        std::memcpy(&x, &sig, sizeof sig);
+        std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &se, sizeof se);
     }
 #endif
 
-    constexpr std::uint16_t signAndExponent() const { return signAndExponent_; }
-    constexpr std::uint64_t significand() const { return significand_; }
-    constexpr bool negative() const { return (signAndExponent_ & signBit) != 0; }
-    constexpr int biasedExponent() const { return signAndExponent_ & maxBiasedExponent; }
+    constexpr std::uint16_t signAndExponent() const { return se; }
+    constexpr std::uint64_t significand() const { return sig; }
+    constexpr bool negative() const { return (se & signBit) != 0; }
+    constexpr int biasedExponent() const { return se & maxBiasedExponent; }
 
     // The power of two of the significand's lowest bit: |value| = m 2^exponent()
     // for the finite numbers.
@@ -76,8 +76,8 @@ public:
         return biasedExponent() == 0 ? denormalExponent : biasedExponent() - exponentBias - (significandBits - 1);
     }
 
-    constexpr bool hasIntegerBit() const { return (significand_ & integerBit) != 0; }
-    constexpr bool isInfinity() const { return biasedExponent() == maxBiasedExponent && significand_ == integerBit; }
+    constexpr bool hasIntegerBit() const { return (sig & integerBit) != 0; }
+    constexpr bool isInfinity() const { return biasedExponent() == maxBiasedExponent && sig == integerBit; }
     // Zeros, denormals, pseudo-denormals and the normals with their integer bit.
     constexpr bool isFiniteNumber() const
     {
@@ -85,8 +85,8 @@ public:
     }
 
 private:
-    std::uint16_t signAndExponent_;
-    std::uint64_t significand_;
+    std::uint16_t se;
+    std::uint64_t sig;
 };
 
 }  // namespace mirror::ext
