@@ -35,7 +35,7 @@ template <typename Reduce> void reduceEach(benchmark::State& state, Reduce reduc
 {
     std::vector<BinaryValue> values;
     for (const long double value : logValues())
-        values.push_back(decompose(value));
+        values.push_back(binaryValueOf(value));
     for (auto _ : state) {
         for (const BinaryValue& value : values)
             benchmark::DoNotOptimize(reduce(value));

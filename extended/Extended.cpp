@@ -1,7 +1,6 @@
 #include "Extended.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "CorrectlyRounded.h"
 #include "FloatErrors.h"
@@ -13,8 +12,18 @@ namespace {
 
 #ifdef TOVANEL_EXTENDED_IN_SOFTWARE
 bool finite(Extended x) { return soft::isFinite(x); }
+Extended fromFormat(X87Format format)
+{
+    return soft::SoftExtended::fromBits(format.signAndExponent(), format.significand());
+}
 #else
 bool finite(Extended x) { return std::isfinite(x); }
+Extended fromFormat(X87Format format)
+{
+    Extended x;
+    format.store(x);
+    return x;
+}
 #endif
 
 // The operands reaching these functions are finite (every operation that
@@ -64,17 +73,6 @@ double toDouble(Extended x)
     return stored;
 }
 
-Parts decompose(Extended x)
-{
-    return {(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()};
-}
-
-Extended compose(Parts parts)
-{
-    return soft::SoftExtended::fromBits(
-        static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent), parts.significand);
-}
-
 std::int32_t roundPixel(Extended x)
 {
     std::int64_t rounded;
@@ -97,55 +95,37 @@ Extended nonFinite(Extended result, Extended x, Extended y) { return checked(res
 
 }  // namespace fault
 
-// The x87 format in memory: the significand, then sign and exponent,
-// little-endian.
-Parts decompose(Extended x)
-{
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &x, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signAndExponent);
-    return {(signAndExponent >> 15) != 0, static_cast<std::uint16_t>(signAndExponent & 0x7FFF), significand};
-}
-
-Extended compose(Parts parts)
-{
-    Extended x = 0;
-    const auto signAndExponent = static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | parts.biasedExponent);
-    std::memcpy(&x, &parts.significand, sizeof parts.significand);
-    std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &signAndExponent, sizeof signAndExponent);
-    return x;
-}
-
 bool isNaN(Extended x) { return std::isnan(x); }
 bool isInfinite(Extended x) { return std::isinf(x); }
 
 #endif
+
+Parts decompose(Extended x)
+{
+    const X87Format format = formatOf(x);
+    return {format.negative(), static_cast<std::uint16_t>(format.biasedExponent()), format.significand()};
+}
+
+Extended compose(Parts parts)
+{
+    return fromFormat(X87Format::fromFields(parts.negative, parts.biasedExponent, parts.significand));
+}
 
 namespace {
 
 #ifdef TOVANEL_EXTENDED_IN_SOFTWARE
 soft::SoftExtended toSoft(const Extended& x) { return x; }
 #else
-// The bits as the x87 stored the argument, read through a reference in
-// loads of 8 and 2 bytes that lie inside that 10-byte store, so that it
-// forwards them. A copy of the 16-byte argument slot would read past the
-// store and wait for it to reach the cache.
+// Out of line, so that the argument is read from the x87's own store of it
+// (X87Format::load).
 [[gnu::noinline]] soft::SoftExtended toSoft(const Extended& x)
 {
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &x, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signAndExponent);
-    return soft::SoftExtended::fromBits(signAndExponent, significand);
+    const X87Format format = X87Format::load(x);
+    return soft::SoftExtended::fromBits(format.signAndExponent(), format.significand());
 }
 #endif
 
-Extended fromSoft(soft::SoftExtended x)
-{
-    return compose(
-        {(x.signExponent() >> 15) != 0, static_cast<std::uint16_t>(x.signExponent() & 0x7FFF), x.significand()});
-}
+Extended fromSoft(soft::SoftExtended x) { return fromFormat({x.signExponent(), x.significand()}); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "SoftExtended.h"
+#include "X87Format.h"
 
 // Extended-precision arithmetic with the floating-point faults trapped.
 //
@@ -37,8 +38,8 @@ static_assert(std::numeric_limits<long double>::digits == 64);
 // pi rounded to the nearest extended value, 3.14159265358979323851, and
 // exactly half of it.
 #ifdef TOVANEL_EXTENDED_IN_SOFTWARE
-inline constexpr Extended pi = soft::SoftExtended::fromBits(0x4000, 0xC90FDAA22168C235);
-inline constexpr Extended halfPi = soft::SoftExtended::fromBits(0x3FFF, 0xC90FDAA22168C235);
+inline constexpr Extended pi = soft::SoftExtended::fromBits(X87Format::exponentBias + 1, 0xC90FDAA22168C235);
+inline constexpr Extended halfPi = soft::SoftExtended::fromBits(X87Format::exponentBias, 0xC90FDAA22168C235);
 #else
 inline constexpr Extended pi = 0xC.90FDAA22168C235p-2L;
 inline constexpr Extended halfPi = 0xC.90FDAA22168C235p-3L;
@@ -132,9 +133,16 @@ inline std::int32_t roundPixel(Extended x)
 
 #endif
 
+// The bits of a value in the x87 format, for either representation. Inline:
+// the hardware value's bytes are read where the caller keeps it.
+#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
+inline X87Format formatOf(const Extended& x) { return {x.signExponent(), x.significand()}; }
+#else
+inline X87Format formatOf(const Extended& x) { return X87Format::load(x); }
+#endif
+
 // The fields of the format, for either representation: the sign, the biased
-// exponent (0 for zeros and denormals, 0x7FFF for infinities and NaNs) and
-// the significand with its explicit integer bit.
+// exponent and the significand with its explicit integer bit (X87Format.h).
 struct Parts {
     bool negative;
     std::uint16_t biasedExponent;

@@ -37,6 +37,9 @@ template <int N> TOVANEL_FIXED_INLINE Fixed<N> fromTable(const std::array<std::u
     return x;
 }
 
+// The low two limbs as one 128-bit integer.
+template <int N> TOVANEL_FIXED_INLINE Wide low128(const Fixed<N>& x) { return (Wide{x[1]} << 64) | x[0]; }
+
 template <int N> TOVANEL_FIXED_INLINE bool isZero(const Fixed<N>& x)
 {
     for (const std::uint64_t limb : x)

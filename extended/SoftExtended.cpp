@@ -4,14 +4,17 @@
 #include <cstring>
 #include <utility>
 
+#include "X87Format.h"
+
 namespace mirror::soft {
 
 namespace {
 
-constexpr int bias = 16383;
-constexpr int maxBiased = 0x7FFF;
-constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t quietBit = std::uint64_t{1} << 62;
+using ext::X87Format;
+constexpr int bias = X87Format::exponentBias;
+constexpr int maxBiased = X87Format::maxBiasedExponent;
+constexpr std::uint64_t integerBit = X87Format::integerBit;
+constexpr std::uint64_t quietBit = X87Format::quietBit;
 
 enum class Kind { Zero, Finite, Infinite, NaN, Unsupported };
 
@@ -25,25 +28,24 @@ struct Unpacked {
 
 Unpacked unpack(SoftExtended x)
 {
-    const bool negative = (x.signExponent() >> 15) != 0;
-    const int biased = x.signExponent() & maxBiased;
-    const std::uint64_t m = x.significand();
-    if (biased == maxBiased) {
-        if ((m & integerBit) == 0)
+    const X87Format format(x.signExponent(), x.significand());
+    const bool negative = format.negative();
+    const std::uint64_t m = format.significand();
+    if (!format.isFiniteNumber()) {
+        if (!format.hasIntegerBit())
             return {Kind::Unsupported, negative, 0, m};
-        return {m == integerBit ? Kind::Infinite : Kind::NaN, negative, 0, m};
+        return {format.isInfinity() ? Kind::Infinite : Kind::NaN, negative, 0, m};
     }
-    if (biased != 0 && (m & integerBit) == 0)
-        return {Kind::Unsupported, negative, 0, m};
     if (m == 0)
         return {Kind::Zero, negative, 0, 0};
     const int shift = std::countl_zero(m);
-    return {Kind::Finite, negative, (biased == 0 ? 1 : biased) - bias - 63 - shift, m << shift};
+    return {Kind::Finite, negative, format.exponent() - shift, m << shift};
 }
 
 SoftExtended signed_(bool negative, int biased, std::uint64_t sig)
 {
-    return SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), sig);
+    const X87Format format = X87Format::fromFields(negative, biased, sig);
+    return SoftExtended::fromBits(format.signAndExponent(), format.significand());
 }
 
 SoftExtended zero(bool negative) { return signed_(negative, 0, 0); }
@@ -303,8 +305,9 @@ SoftExtended::SoftExtended(double value)
 SoftExtended::SoftExtended(long double value)
 {
 #if __LDBL_MANT_DIG__ == 64
-    std::memcpy(&sig, &value, sizeof sig);
-    std::memcpy(&se, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof se);
+    const X87Format format = X87Format::load(value);
+    sig = format.significand();
+    se = format.signAndExponent();
 #elif __LDBL_MANT_DIG__ == 53
     *this = SoftExtended(static_cast<double>(value));
 #else
@@ -314,7 +317,8 @@ SoftExtended::SoftExtended(long double value)
         Wide bits;
         std::memcpy(&bits, &value, sizeof bits);
         const bool negative = (bits >> 127) != 0;
-        const int biased = static_cast<int>((bits >> 112) & 0x7FFF);
+        // binary128's exponent field is the x87's: 15 bits, the same bias.
+        const int biased = static_cast<int>((bits >> 112) & maxBiased);
         const Wide fraction = bits & ((Wide{1} << 112) - 1);
         if (biased == maxBiased) {
             *this = fraction == 0

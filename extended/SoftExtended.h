@@ -8,15 +8,11 @@
 // long double is something else (arm64's is binary128). It needs the
 // compiler's unsigned __int128 (GCC and Clang on 64-bit targets).
 //
-// A value is a sign, a 15-bit biased exponent e and a 64-bit significand m
-// with an explicit integer bit, as the x87 keeps it:
-//   0 < e < 0x7FFF:  (-1)^s * m * 2^(e - 16383 - 63), integer bit set
-//   e = 0:           (-1)^s * m * 2^(1 - 16383 - 63), denormals (and the
-//                    pseudo-denormals with the integer bit set, which the
-//                    x87 reads with the same scale)
-//   e = 0x7FFF:      infinity (m = 2^63) or NaN
-// Every other encoding (an unnormal, a pseudo-infinity or pseudo-NaN) is an
-// unsupported operand, which the x87 turns into the default NaN.
+// A value holds the fields of the x87 format (X87Format.h): the sign and
+// the 15-bit biased exponent, and the 64-bit significand with its explicit
+// integer bit, read as the x87 reads them; an unsupported encoding (an
+// unnormal, a pseudo-infinity or pseudo-NaN) is an unsupported operand,
+// which the x87 turns into the default NaN.
 //
 // The operations round to nearest, ties to even, at 64 bits as the x87 does
 // with precision control at extended, produce denormals gradually, and

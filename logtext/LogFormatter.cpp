@@ -8,14 +8,13 @@
 #include "DecimalReduction.h"
 #include "Extended.h"
 #include "ExtendedDecomposition.h"
+#include "Utf8.h"
 
 namespace mirror {
 
 namespace {
 
 using FixedValue = LogFormatter::FixedValue;
-
-constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
 
 // "00" "01" ... "99".
 constexpr auto digitPairs = [] {
@@ -107,34 +106,18 @@ char* writeInteger(char* at, std::int64_t value)
     return writeUnsigned(at, magnitude);
 }
 
-// The fields of the x87 format as the hardware reads them: an unnormal (a
+// The fields of the x87 format as the hardware reads them (ext::X87Format),
+// from where the value is kept: inline, the bytes come from the argument's
+// memory, not from a new 80-bit store read back at once. An unnormal (a
 // nonzero exponent without the integer bit) is an unsupported operand and
 // shows as a NaN, a pseudo-denormal has the denormals' scale.
-FixedValue classify(bool negative, int biased, std::uint64_t significand)
-{
-    if (biased == 0x7FFF) {
-        return {significand == integerBit ? FixedValue::Class::Infinite : FixedValue::Class::NaN, negative, 0, 0};
-    }
-    if (biased != 0 && (significand & integerBit) == 0) {
-        return {FixedValue::Class::NaN, negative, 0, 0};
-    }
-    return {FixedValue::Class::Finite, negative, significand, (biased == 0 ? 1 : biased) - 16383 - 63};
-}
-
-// Read from where the value is kept: inline, the bytes come from the
-// argument's memory, not from a new 80-bit store read back at once.
 inline FixedValue fieldsOf(const ext::Extended& value)
 {
-#ifdef TOVANEL_EXTENDED_IN_SOFTWARE
-    const std::uint16_t signAndExponent = value.signExponent();
-    const std::uint64_t significand = value.significand();
-#else
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, sizeof signAndExponent);
-#endif
-    return classify((signAndExponent >> 15) != 0, signAndExponent & 0x7FFF, significand);
+    const ext::X87Format format = ext::formatOf(value);
+    if (!format.isFiniteNumber()) {
+        return {format.isInfinity() ? FixedValue::Class::Infinite : FixedValue::Class::NaN, format.negative(), 0, 0};
+    }
+    return {FixedValue::Class::Finite, format.negative(), format.significand(), format.exponent()};
 }
 
 // A double's value, which its conversion to extended keeps exactly.
@@ -151,7 +134,7 @@ FixedValue fieldsOf(double value)
     if (biased == 0) {
         return {FixedValue::Class::Finite, negative, fraction << 11, -1074 - 11};
     }
-    return {FixedValue::Class::Finite, negative, integerBit | (fraction << 11), biased - 1023 - 63};
+    return {FixedValue::Class::Finite, negative, ext::X87Format::integerBit | (fraction << 11), biased - 1023 - 63};
 }
 
 // Every 64-bit integer is exact in the 64-bit significand.
@@ -168,46 +151,8 @@ FixedValue fieldsOf(std::int64_t value)
 // One well-formed UTF-8 encoded code point: "." "," "\u066B".
 bool isSingleCodePoint(std::string_view text)
 {
-    if (text.empty()) {
-        return false;
-    }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length;
-    unsigned char secondMin = 0x80;
-    unsigned char secondMax = 0xBF;
-    if (lead < 0x80) {
-        length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) {
-            secondMin = 0xA0;  // shorter forms are overlong
-        } else if (lead == 0xED) {
-            secondMax = 0x9F;  // surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) {
-            secondMin = 0x90;
-        } else if (lead == 0xF4) {
-            secondMax = 0x8F;  // beyond U+10FFFF
-        }
-    } else {
-        return false;
-    }
-    if (text.size() != length) {
-        return false;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const unsigned char low = i == 1 ? secondMin : 0x80;
-        const unsigned char high = i == 1 ? secondMax : 0xBF;
-        if (byte < low || byte > high) {
-            return false;
-        }
-    }
-    return true;
+    const std::size_t length = utf8::firstCharacterLength(text);
+    return length != 0 && length == text.size();
 }
 
 // The log's numbers rounded at the last decimal without the 18-digit form,

@@ -15,6 +15,9 @@ arctan and tangent, with mpmath at 20,000 bits:
 
     /usr/bin/python3 scripts/trig-tables.py extended/TrigTables.cpp
     clang-format -i extended/TrigTables.cpp
+
+The test TrigTablesRegenerate (scripts/trig-tables-check.sh) checks that the
+committed file is what this writes.
 """
 import sys
 

@@ -12,7 +12,7 @@
 namespace mirror {
 namespace {
 
-ReducedDecimal reduce(long double value) { return reduceDecimal(decompose(value)); }
+ReducedDecimal reduce(long double value) { return reduceDecimal(binaryValueOf(value)); }
 
 // Expected digits from the exact binary value with Python's fractions: an
 // 18-digit round-half-even. Both sides of each end of the 128-bit range
@@ -96,7 +96,7 @@ TEST(DecimalReduction, PathsMeetAtTheEndsOfTheFastRange)
     std::uniform_real_distribution<long double> highEnd(0x1p124L, 0x1p130L);
     for (int i = 0; i < 3000; ++i) {
         for (const long double value : {lowEnd(random), highEnd(random)}) {
-            const BinaryValue binary = decompose(value);
+            const BinaryValue binary = binaryValueOf(value);
             const ReducedDecimal expected = reduceByDecimalExpansion(binary.significand, binary.exponent);
             const ReducedDecimal reduced = reduceDecimal(binary);
             ASSERT_EQ(reduced.digits, expected.digits) << static_cast<double>(value);

@@ -194,7 +194,7 @@ TEST(ExactReduction, ToCharsAgreesWithTheDecimalExpansion)
         GTEST_SKIP() << "long double is not the x87 extended format here";
     const std::vector<long double> values = sideBySideValues();
     for (const long double value : values) {
-        const BinaryValue binary = decompose(value);
+        const BinaryValue binary = binaryValueOf(value);
         const ReducedDecimal expanded = reduceByDecimalExpansion(binary.significand, binary.exponent);
         const ReducedDecimal printed = reduceByToChars(binary.significand, binary.exponent);
         ASSERT_EQ(printed.digits, expanded.digits) << binary.significand << " * 2^" << binary.exponent;
@@ -225,7 +225,7 @@ TEST(ExactReduction, ToCharsIgnoresTheRoundingMode)
     for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         for (const long double value : values) {
-            const BinaryValue binary = decompose(value);
+            const BinaryValue binary = binaryValueOf(value);
             EXPECT_EQ(reduceByToChars(binary.significand, binary.exponent),
                       reduceByDecimalExpansion(binary.significand, binary.exponent))
                 << "mode " << mode << ", " << static_cast<double>(value);

@@ -40,7 +40,7 @@ TEST(ExtendedDecomposition, FieldsOfKnownValues)
         {-0.0L, 0, -16445},
     };
     for (const auto& c : cases) {
-        const BinaryValue binary = decompose(c.value);
+        const BinaryValue binary = binaryValueOf(c.value);
         EXPECT_EQ(binary.significand, c.significand) << static_cast<double>(c.value);
         EXPECT_EQ(binary.exponent, c.exponent) << static_cast<double>(c.value);
     }
@@ -69,7 +69,7 @@ TEST(ExtendedDecomposition, RebuildsTheMagnitude)
         long double value;
         std::memcpy(&value, bytes, sizeof value);
 
-        const BinaryValue binary = decompose(value);
+        const BinaryValue binary = binaryValueOf(value);
         ASSERT_EQ(binary.significand, significand);
         ASSERT_EQ(std::ldexp(static_cast<long double>(binary.significand), binary.exponent), std::fabs(value))
             << significand << " biased " << biased;
