@@ -35,7 +35,7 @@ bool FixedNotation::roundDirectly(const FixedValue& value, int decimals, std::ui
                                   std::uint64_t& fraction)
 {
     const int t = -value.exponent;
-    if ((value.significand >> 63) == 0 || t < 10 || t > 127 || decimals > 2) {
+    if ((value.significand >> 63) == 0 || t < 10 || t > 127 || decimals < 0 || decimals > 2) {
         return false;
     }
     __extension__ typedef unsigned __int128 Wide;
