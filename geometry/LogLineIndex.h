@@ -24,6 +24,9 @@ class LogLineIndex {
 public:
     enum class Change { None, Extended, Rebuilt };
 
+    // Each call is taken whole or, throwing, not at all: the index then
+    // stays where it was, and the next update goes on from there with the
+    // same call.
     class Observer {
     public:
         // The index starts again from an empty text; must not throw.
@@ -34,9 +37,6 @@ public:
         // Line `line` ends with the '\n' after what was told; line + 1
         // starts after it.
         virtual void ended(std::size_t line) = 0;
-        // Each call is taken whole or, throwing, not at all: the index then
-        // stays where it was, and the next update goes on from there with
-        // the same call.
 
     protected:
         ~Observer() = default;
@@ -46,8 +46,8 @@ public:
 
     // Brings the index up to the log's text. Growing the index may throw
     // std::bad_alloc (and the observer may throw): the index then covers
-    // the text up to the end of a line, or a line's '\n' more, and the next
-    // update carries on from there.
+    // the text up to the end of a line or past its '\n', and the next update
+    // carries on from there.
     Change update();
     // The next update indexes the whole text again, as after a clear.
     void rescan() { rescanNext = true; }
