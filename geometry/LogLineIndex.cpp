@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "TextLog.h"
-
 namespace mirror {
 
 namespace {
@@ -13,10 +11,16 @@ const char* findNewline(const char* from, std::size_t length)
     return static_cast<const char*>(std::memchr(from, '\n', length));
 }
 
+// An observer that keeps nothing.
+struct NoObserver {
+    void restart() { }
+    void scanned(std::size_t, std::string_view) { }
+    void ended(std::size_t) { }
+};
+
 }  // namespace
 
-LogLineIndex::LogLineIndex(const TextLog& textLog, Observer* lineObserver)
-    : log(textLog), observer(lineObserver), indexedGeneration(textLog.generation())
+LogLineIndex::LogLineIndex(const TextLog& textLog) : log(textLog), indexedGeneration(textLog.generation())
 {
     marks.push_back(0);
 }
@@ -28,52 +32,20 @@ void LogLineIndex::reset()
     end = 0;
     indexedGeneration = log.generation();
     rescanNext = false;
-    if (observer != nullptr) {
-        observer->restart();
+}
+
+// Twice the room, so that push_back after it cannot fail.
+void LogLineIndex::makeRoomForMark()
+{
+    if (marks.size() == marks.capacity()) {
+        marks.reserve(2 * marks.size());
     }
 }
 
-bool LogLineIndex::current() const { return log.generation() == indexedGeneration && log.text().size() >= end; }
-
-// A line's bytes and its '\n' are committed each after the observer took
-// them, the '\n' once its mark has room too, so that a failure leaves the
-// index and the observer at the same place: at the end of a line or past
-// its '\n'.
 LogLineIndex::Change LogLineIndex::update()
 {
-    Change change = Change::Extended;
-    if (rescanNext || !current()) {
-        reset();
-        change = Change::Rebuilt;
-    } else if (log.text().size() == end) {
-        return Change::None;
-    }
-    const char* data = log.text().data();
-    const std::size_t size = log.text().size();
-    for (;;) {
-        const char* newline = findNewline(data + end, size - end);
-        const std::size_t lineEnd = newline ? static_cast<std::size_t>(newline - data) : size;
-        if (observer != nullptr && lineEnd > end) {
-            observer->scanned(lines - 1, std::string_view(data + end, lineEnd - end));
-        }
-        end = lineEnd;
-        if (!newline) {
-            break;
-        }
-        const bool marked = lines % linesPerMark == 0;
-        if (marked && marks.size() == marks.capacity()) {
-            marks.reserve(2 * marks.size());
-        }
-        if (observer != nullptr) {
-            observer->ended(lines - 1);
-        }
-        ++end;
-        if (marked) {
-            marks.push_back(end);
-        }
-        ++lines;
-    }
-    return change;
+    NoObserver none;
+    return update(none);
 }
 
 std::size_t LogLineIndex::lineStart(std::size_t i) const

@@ -2,12 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
-namespace mirror {
+#include "TextLog.h"
 
-class TextLog;
+namespace mirror {
 
 // Where the lines of a TextLog start, read from the log's own text: no copy
 // of it is kept. Every 32nd line start is stored; a line between two marks
@@ -19,42 +20,35 @@ class TextLog;
 // text box.
 //
 // A front end that keeps more for each line (its own offsets, its widths)
-// is the index's Observer and is told each piece of text as it is scanned.
+// has an update tell it each piece of text as it is scanned.
 class LogLineIndex {
 public:
     enum class Change { None, Extended, Rebuilt };
 
-    // Each call is taken whole or, throwing, not at all: the index then
-    // stays where it was, and the next update goes on from there with the
-    // same call.
-    class Observer {
-    public:
-        // The index starts again from an empty text; must not throw.
-        virtual void restart() = 0;
-        // `piece`: the bytes of line `line` that follow those told before,
-        // up to its '\n' or the text's end; never empty.
-        virtual void scanned(std::size_t line, std::string_view piece) = 0;
-        // Line `line` ends with the '\n' after what was told; line + 1
-        // starts after it.
-        virtual void ended(std::size_t line) = 0;
-
-    protected:
-        ~Observer() = default;
-    };
-
-    explicit LogLineIndex(const TextLog& log, Observer* observer = nullptr);
+    explicit LogLineIndex(const TextLog& log);
 
     // Brings the index up to the log's text. Growing the index may throw
-    // std::bad_alloc (and the observer may throw): the index then covers
-    // the text up to the end of a line or past its '\n', and the next update
-    // carries on from there.
+    // std::bad_alloc: the index then covers the text up to the end of a line
+    // or past its '\n', and the next update carries on from there.
     Change update();
+    // The same, telling `observer` what it scans:
+    //   restart()             the index starts again from an empty text;
+    //                         must not throw;
+    //   scanned(line, piece)  the bytes of line `line` that follow those told
+    //                         before, up to its '\n' or the text's end; never
+    //                         empty;
+    //   ended(line)           line `line` ends with the '\n' after what was
+    //                         told; line + 1 starts after it.
+    // Each call is taken whole or, throwing, not at all: the index then stays
+    // where it was, and the next update goes on from there with the same
+    // call. A template, so that the calls for each line are inlined.
+    template <typename Observer> Change update(Observer& observer);
     // The next update indexes the whole text again, as after a clear.
     void rescan() { rescanNext = true; }
 
     // Whether the indexed text is still the start of the log's text: false
     // when the log was cleared since the last update, until the next one.
-    bool current() const;
+    bool current() const { return log.generation() == indexedGeneration && log.text().size() >= end; }
 
     std::size_t lineCount() const { return lines; }
     // Line i without its '\n'; only while current().
@@ -71,9 +65,9 @@ public:
 
 private:
     void reset();
+    void makeRoomForMark();
 
     const TextLog& log;
-    Observer* observer;
     std::uint64_t indexedGeneration;
     bool rescanNext = false;
     // marks[m]: the byte offset of line m * linesPerMark.
@@ -81,5 +75,44 @@ private:
     std::size_t lines = 1;
     std::size_t end = 0;
 };
+
+// A line's bytes and its '\n' are committed each after the observer took
+// them, the '\n' once its mark has room too, so that a failure leaves the
+// index and the observer at the same place.
+template <typename Observer> LogLineIndex::Change LogLineIndex::update(Observer& observer)
+{
+    Change change = Change::Extended;
+    if (rescanNext || !current()) {
+        reset();
+        observer.restart();
+        change = Change::Rebuilt;
+    } else if (log.text().size() == end) {
+        return Change::None;
+    }
+    const char* data = log.text().data();
+    const std::size_t size = log.text().size();
+    for (;;) {
+        const std::size_t from = end;
+        const auto* newline = static_cast<const char*>(std::memchr(data + from, '\n', size - from));
+        const std::size_t lineEnd = newline ? static_cast<std::size_t>(newline - data) : size;
+        if (lineEnd > from) {
+            observer.scanned(lines - 1, std::string_view(data + from, lineEnd - from));
+            end = lineEnd;
+        }
+        if (!newline) {
+            return change;
+        }
+        const std::size_t line = lines - 1;
+        if ((line + 1) % linesPerMark == 0) {
+            makeRoomForMark();
+            observer.ended(line);
+            marks.push_back(lineEnd + 1);
+        } else {
+            observer.ended(line);
+        }
+        end = lineEnd + 1;
+        lines = line + 2;
+    }
+}
 
 }  // namespace mirror

@@ -13,7 +13,7 @@ constexpr std::size_t linesPerMark = mirror::LogLineIndex::linesPerMark;
 
 }  // namespace
 
-Utf16LineIndex::Utf16LineIndex(const mirror::TextLog& log) : index(log, this) { marks.push_back(0); }
+Utf16LineIndex::Utf16LineIndex(const mirror::TextLog& log) : index(log) { marks.push_back(0); }
 
 void Utf16LineIndex::restart()
 {
@@ -21,14 +21,7 @@ void Utf16LineIndex::restart()
     endUtf16 = 0;
 }
 
-void Utf16LineIndex::scanned(std::size_t, std::string_view piece) { endUtf16 += utf16Length(piece); }
-
-void Utf16LineIndex::ended(std::size_t line)
-{
-    if ((line + 1) % linesPerMark == 0)
-        marks.push_back(endUtf16 + 1);
-    ++endUtf16;
-}
+void Utf16LineIndex::addMark() { marks.push_back(endUtf16 + 1); }
 
 std::size_t Utf16LineIndex::utf16Start(std::size_t i) const
 {

@@ -14,7 +14,7 @@ class TextLog;
 // text widget and of a screen reader: the offset of every 32nd line, at the
 // index's own marks, and the indexed text's length; a line between two
 // marks is measured from the mark before it.
-class Utf16LineIndex final : private mirror::LogLineIndex::Observer {
+class Utf16LineIndex {
 public:
     using Change = mirror::LogLineIndex::Change;
 
@@ -23,7 +23,7 @@ public:
     Utf16LineIndex& operator=(const Utf16LineIndex&) = delete;
 
     // As mirror::LogLineIndex::update, the offsets with it.
-    Change update() { return index.update(); }
+    Change update() { return index.update(*this); }
     bool current() const { return index.current(); }
     std::size_t lineCount() const { return index.lineCount(); }
     std::string_view line(std::size_t i) const { return index.line(i); }
@@ -41,9 +41,19 @@ public:
     static std::size_t utf16Length(std::string_view utf8);
 
 private:
-    void restart() override;
-    void scanned(std::size_t line, std::string_view piece) override;
-    void ended(std::size_t line) override;
+    // What the index tells its update's observer, inline in its loop over
+    // the lines.
+    friend class mirror::LogLineIndex;
+    void restart();
+    void scanned(std::size_t, std::string_view piece) { endUtf16 += utf16Length(piece); }
+    void ended(std::size_t line)
+    {
+        if ((line + 1) % mirror::LogLineIndex::linesPerMark == 0)
+            addMark();
+        ++endUtf16;
+    }
+    // The offset after the '\n' at the indexed end, for the line there.
+    void addMark();
 
     mirror::LogLineIndex index;
     // marks[m]: the UTF-16 offset of line m * LogLineIndex::linesPerMark.

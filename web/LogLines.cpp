@@ -2,7 +2,7 @@
 
 #include "TextLog.h"
 
-LogLines::LogLines(const mirror::TextLog& textLog) : log(textLog), index(textLog, this) { advanceTable.fill(unknown); }
+LogLines::LogLines(const mirror::TextLog& textLog) : log(textLog), index(textLog) { advanceTable.fill(unknown); }
 
 void LogLines::setLimit(std::uint32_t limit)
 {
@@ -10,7 +10,7 @@ void LogLines::setLimit(std::uint32_t limit)
     index.rescan();
 }
 
-LogLines::Change LogLines::update() { return index.update(); }
+LogLines::Change LogLines::update() { return index.update(*this); }
 
 void LogLines::restart()
 {
@@ -34,9 +34,6 @@ void LogLines::scanned(std::size_t line, std::string_view piece)
     }
     lineStarts.back() = pieceEnd + 1;
 }
-
-// The sentinel, one past the '\n', is the next line's start.
-void LogLines::ended(std::size_t) { lineStarts.push_back(lineStarts.back() + 1); }
 
 // Two-byte characters below U+0100 are read from the table, all others
 // count as too wide: the page measures their lines.

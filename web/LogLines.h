@@ -24,7 +24,7 @@ class TextLog;
 // setAdvances(); a line whose bound exceeds the limit is listed in wide(),
 // for the page to measure it, and so is any line with a character the
 // table has no advance for.
-class LogLines final : private mirror::LogLineIndex::Observer {
+class LogLines {
 public:
     using Change = mirror::LogLineIndex::Change;
 
@@ -47,9 +47,12 @@ public:
     const std::uint32_t* wide() const { return wideLines.data(); }
 
 private:
-    void restart() override;
-    void scanned(std::size_t line, std::string_view piece) override;
-    void ended(std::size_t line) override;
+    // What the index tells its update's observer.
+    friend class mirror::LogLineIndex;
+    void restart();
+    void scanned(std::size_t line, std::string_view piece);
+    // The sentinel, one past the '\n', is the next line's start.
+    void ended(std::size_t) { lineStarts.push_back(lineStarts.back() + 1); }
     bool tooWide(std::string_view line) const;
 
     const mirror::TextLog& log;

@@ -45,21 +45,20 @@ void expectLines(const LogLineIndex& index, const TextLog& log, const Lines& lin
 
 // What an observer is told: the pieces of each line joined, and whether its
 // '\n' was seen; it throws on request, as a full memory would.
-class Recorder final : public LogLineIndex::Observer {
-public:
-    void restart() override
+struct Recorder {
+    void restart()
     {
         lines.assign(1, std::string());
         ++restarts;
     }
-    void scanned(std::size_t line, std::string_view piece) override
+    void scanned(std::size_t line, std::string_view piece)
     {
         ASSERT_EQ(line + 1, lines.size()) << "pieces come in order, for the last line";
         ASSERT_FALSE(piece.empty());
         failIfAsked(line, false);
         lines.back() += piece;
     }
-    void ended(std::size_t line) override
+    void ended(std::size_t line)
     {
         ASSERT_EQ(line + 1, lines.size());
         failIfAsked(line, true);
@@ -91,16 +90,19 @@ TEST(LogLineIndex, LinesAsTheTextSplitAtNewlines)
             const Lines text = numbered(n);
             TextLog log;
             Recorder recorder;
-            LogLineIndex index(log, &recorder);
-            EXPECT_EQ(index.update(), Change::None);
+            LogLineIndex index(log);
+            LogLineIndex unobserved(log);
+            EXPECT_EQ(index.update(recorder), Change::None);
             for (int i = 0; i < n; i += step) {
                 for (int j = i; j < std::min(i + step, n); ++j)
                     log.append(text[std::size_t(j)]);
                 const bool grew = !text[std::size_t(i)].empty() || i > 0;
-                EXPECT_EQ(index.update(), grew ? Change::Extended : Change::None);
-                EXPECT_EQ(index.update(), Change::None);
+                EXPECT_EQ(index.update(recorder), grew ? Change::Extended : Change::None);
+                EXPECT_EQ(index.update(recorder), Change::None);
+                EXPECT_EQ(unobserved.update(), grew ? Change::Extended : Change::None);
             }
             expectLines(index, log, text);
+            expectLines(unobserved, log, text);
             EXPECT_EQ(recorder.lines, text.empty() ? Lines{""} : text);
             EXPECT_EQ(recorder.restarts, 0);
         }
@@ -113,32 +115,32 @@ TEST(LogLineIndex, StartsAgainAfterAClear)
 {
     TextLog log;
     Recorder recorder;
-    LogLineIndex index(log, &recorder);
+    LogLineIndex index(log);
     for (const std::string& line : numbered(40))
         log.append(line);
-    EXPECT_EQ(index.update(), Change::Extended);
+    EXPECT_EQ(index.update(recorder), Change::Extended);
     log.clear();
     EXPECT_FALSE(index.current());
     const Lines again = numbered(70);
     for (const std::string& line : again)
         log.append(line);
     EXPECT_FALSE(index.current());
-    EXPECT_EQ(index.update(), Change::Rebuilt);
+    EXPECT_EQ(index.update(recorder), Change::Rebuilt);
     expectLines(index, log, again);
     EXPECT_EQ(recorder.lines, again);
     EXPECT_EQ(recorder.restarts, 1);
 
     TextLog::Text aside = log.takeText();
     log.restoreText(std::move(aside));
-    EXPECT_EQ(index.update(), Change::Rebuilt) << "the same text given back";
+    EXPECT_EQ(index.update(recorder), Change::Rebuilt) << "the same text given back";
     index.rescan();
-    EXPECT_EQ(index.update(), Change::Rebuilt);
+    EXPECT_EQ(index.update(recorder), Change::Rebuilt);
     expectLines(index, log, again);
     EXPECT_EQ(recorder.lines, again);
     EXPECT_EQ(recorder.restarts, 3);
 
     log.clear();
-    EXPECT_EQ(index.update(), Change::Rebuilt);
+    EXPECT_EQ(index.update(recorder), Change::Rebuilt);
     expectLines(index, log, {});
     EXPECT_EQ(recorder.lines, Lines{""});
 }
@@ -161,19 +163,19 @@ TEST(LogLineIndex, FailedCallIsMadeAgain)
         SCOPED_TRACE(testing::Message() << "failing at line " << c.line << (c.atEnd ? "'s end" : ""));
         TextLog log;
         Recorder recorder;
-        LogLineIndex index(log, &recorder);
+        LogLineIndex index(log);
         log.append(text[0]);
-        index.update();
+        index.update(recorder);
         for (std::size_t i = 1; i < text.size(); ++i)
             log.append(text[i]);
         recorder.throwAt = c.line;
         recorder.throwAtEnd = c.atEnd;
-        EXPECT_THROW(index.update(), std::bad_alloc);
+        EXPECT_THROW(index.update(recorder), std::bad_alloc);
         EXPECT_TRUE(index.current());
         EXPECT_EQ(index.lineCount(), c.linesIndexed);
         EXPECT_EQ(recorder.lines.size(), c.linesIndexed);
         EXPECT_EQ(index.line(c.line), recorder.lines[c.line]);
-        EXPECT_EQ(index.update(), Change::Extended);
+        EXPECT_EQ(index.update(recorder), Change::Extended);
         expectLines(index, log, text);
         EXPECT_EQ(recorder.lines, text);
     }
