@@ -21,7 +21,7 @@ class TextLog;
 // empty text is one empty line, as in a text box.
 //
 // A line's width is bounded by the sum of its characters' advances from
-// setAdvances(); a line whose bound exceeds the limit is listed in wide(),
+// advances(); a line whose bound exceeds the limit is listed in wide(),
 // for the page to measure it, and so is any line with a character the
 // table has no advance for.
 class LogLines {
