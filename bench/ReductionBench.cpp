@@ -85,8 +85,10 @@ void BM_FormatLine_General(benchmark::State& state)
 {
     std::vector<FixedValue> values;
     for (const long double value : logValues()) {
-        const BinaryValue binary = decompose(value);
-        values.push_back({FixedValue::Class::Finite, value < 0, binary.significand, binary.exponent});
+        // Normal values: |value| = significand 2^(E - 16383 - 63).
+        const ext::Parts parts = ext::decompose(ext::Extended(value));
+        values.push_back(
+            {FixedValue::Class::Finite, parts.negative, parts.significand, parts.biasedExponent - 16383 - 63});
     }
     const FixedNotation notation;
     char line[2 * FixedNotation::maxLength];
