@@ -1,5 +1,6 @@
 // The 18-digit reduction of the numbers a log shows, by each path, and the
-// formatting of one log line with two of them.
+// formatting of one log line with two of them, by the log's own path and by
+// the general fixed notation alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "ExactReduction.h"
 #include "ExtendedDecomposition.h"
 #include "FastReduction.h"
+#include "FixedNotation.h"
 #include "LogFormatter.h"
 
 using namespace mirror;
@@ -63,13 +65,38 @@ BENCHMARK(BM_Reduction_ToChars);
 
 void BM_FormatLine(benchmark::State& state)
 {
-    const std::vector<long double> values = logValues();
+    std::vector<ext::Extended> values;
+    for (const long double value : logValues())
+        values.push_back(ext::Extended(value));
     const LogFormatter formatter;
-    std::string out;
+    std::string buffer;
     for (auto _ : state) {
         for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-            formatter.format(out, "     Equation is X=%.2fY+%.2f", {values[i], values[i + 1]});
-            benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(
+                formatter.formatLine<"     Equation is X=%.2fY+%.2f">(buffer, values[i], values[i + 1]).data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size() / 2));
+}
+
+// The same two numbers a line by FixedNotation::write, which the line's
+// short paths leave only near a rounding half.
+void BM_FormatLine_General(benchmark::State& state)
+{
+    std::vector<FixedValue> values;
+    for (const long double value : logValues()) {
+        // Normal values: |value| = significand 2^(E - 16383 - 63).
+        const ext::Parts parts = ext::decompose(ext::Extended(value));
+        values.push_back(
+            {FixedValue::Class::Finite, parts.negative, parts.significand, parts.biasedExponent - 16383 - 63});
+    }
+    const FixedNotation notation;
+    char line[2 * FixedNotation::maxLength];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+            char* const end = notation.write(line, values[i], 2);
+            benchmark::DoNotOptimize(notation.write(end, values[i + 1], 2));
+            benchmark::ClobberMemory();
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size() / 2));
@@ -80,3 +107,4 @@ void BM_FormatLine(benchmark::State& state)
 BENCHMARK(BM_Reduction_Fast);
 BENCHMARK(BM_Reduction_DecimalExpansion);
 BENCHMARK(BM_FormatLine);
+BENCHMARK(BM_FormatLine_General);

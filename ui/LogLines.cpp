@@ -21,16 +21,16 @@ QStringList splitLines(const QString& text)
 
 LogLines::LogLines(const mirror::TextLog& textLog) : log(textLog), index(textLog) { dropEdits(); }
 
-LogLineIndex::Change LogLines::update()
+mirror::LogLineIndex::Change LogLines::update()
 {
-    LogLineIndex::Change change = LogLineIndex::Change::Rebuilt;
+    mirror::LogLineIndex::Change change = mirror::LogLineIndex::Change::Rebuilt;
     try {
         change = index.update();
     } catch (...) {
         dropEdits();
         throw;
     }
-    if (change != LogLineIndex::Change::None || !edited())
+    if (change != mirror::LogLineIndex::Change::None || !edited())
         dropEdits();
     return change;
 }
@@ -71,7 +71,7 @@ qsizetype LogLines::pieceLength(const Piece& piece) const
         return qsizetype(piece.count) - 1;
     const std::size_t last = piece.first + piece.count - 1;
     return qsizetype(index.utf16Start(last) - index.utf16Start(piece.first))
-        + qsizetype(LogLineIndex::utf16Length(index.line(last)));
+        + qsizetype(Utf16LineIndex::utf16Length(index.line(last)));
 }
 
 std::size_t LogLines::pieceOf(std::size_t line) const
@@ -110,7 +110,7 @@ qsizetype LogLines::lineLength(std::size_t i) const
         return piece.own.at(qsizetype(within)).size();
     if (!index.current())
         return 0;
-    return qsizetype(LogLineIndex::utf16Length(index.line(piece.first + within)));
+    return qsizetype(Utf16LineIndex::utf16Length(index.line(piece.first + within)));
 }
 
 qsizetype LogLines::offsetOf(const LogPosition& at) const

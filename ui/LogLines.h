@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "LogLineIndex.h"
+#include "Utf16LineIndex.h"
 
 namespace mirror {
 class TextLog;
@@ -21,7 +21,7 @@ struct LogPosition {
 };
 
 // The lines the log box shows: the log's own text, read where it lies
-// (LogLineIndex), with what the user typed laid over it. The text is a list
+// (Utf16LineIndex), with what the user typed laid over it. The text is a list
 // of pieces, each a run of the log's lines or lines of the user's own, so
 // that an edit costs the lines it touches and never a copy of the log. The
 // offsets are a text edit's: UTF-16, each line end one unit.
@@ -33,9 +33,9 @@ public:
     explicit LogLines(const mirror::TextLog& log);
 
     // Indexes what the log gained and drops the user's edits when the log
-    // changed. Throws std::bad_alloc as LogLineIndex::update does; the text
+    // changed. Throws std::bad_alloc as mirror::LogLineIndex::update does; the text
     // is then the log's lines indexed so far.
-    LogLineIndex::Change update();
+    mirror::LogLineIndex::Change update();
     // Back to the log's own text.
     void dropEdits();
     bool edited() const { return pieces.size() != 1 || !pieces.front().own.isEmpty(); }
@@ -76,7 +76,7 @@ private:
     void recount();
 
     const mirror::TextLog& log;
-    LogLineIndex index;
+    Utf16LineIndex index;
     std::vector<Piece> pieces;
     // starts[p]: the first line and UTF-16 offset of pieces[p].
     std::vector<Start> starts;

@@ -58,12 +58,12 @@ void LogView::showLog(bool rebuilt)
     const qsizetype oldUtf16Size = lines.size();
     const std::size_t oldLast = lines.lineCount() - 1;
     const bool wasEdited = lines.edited();
-    LogLineIndex::Change change = LogLineIndex::Change::Rebuilt;
+    mirror::LogLineIndex::Change change = mirror::LogLineIndex::Change::Rebuilt;
     try {
         change = lines.update();
         shownChange = change;
     } catch (...) {
-        shownChange = LogLineIndex::Change::Rebuilt;
+        shownChange = mirror::LogLineIndex::Change::Rebuilt;
         undo.forget();
         layout.forget();
         cursor.reset();
@@ -71,15 +71,15 @@ void LogView::showLog(bool rebuilt)
         scrollToEnd();
         throw;
     }
-    const bool same = change == LogLineIndex::Change::None
-        || (change == LogLineIndex::Change::Rebuilt && oldSize == 0 && lines.indexedBytes() == 0);
+    const bool same = change == mirror::LogLineIndex::Change::None
+        || (change == mirror::LogLineIndex::Change::Rebuilt && oldSize == 0 && lines.indexedBytes() == 0);
     if (same && !rebuilt)
         return;
     undo.forget();
-    if (wasEdited || change == LogLineIndex::Change::Rebuilt) {
+    if (wasEdited || change == mirror::LogLineIndex::Change::Rebuilt) {
         lines.dropEdits();
         layout.forget();
-    } else if (change == LogLineIndex::Change::Extended) {
+    } else if (change == mirror::LogLineIndex::Change::Extended) {
         layout.forget(oldLast);
     }
     updateScrollRange();
@@ -87,16 +87,16 @@ void LogView::showLog(bool rebuilt)
     scrollToEnd();
     restartCaretBlink();
     if (wasEdited)
-        sendTextChange(LogLineIndex::Change::Rebuilt, 0);
-    else if (change != LogLineIndex::Change::None)
+        sendTextChange(mirror::LogLineIndex::Change::Rebuilt, 0);
+    else if (change != mirror::LogLineIndex::Change::None)
         sendTextChange(change, std::size_t(oldUtf16Size));
 }
 
-void LogView::sendTextChange(LogLineIndex::Change change, std::size_t oldUtf16Size)
+void LogView::sendTextChange(mirror::LogLineIndex::Change change, std::size_t oldUtf16Size)
 {
     if (!QAccessible::isActive())
         return;
-    if (change == LogLineIndex::Change::Extended) {
+    if (change == mirror::LogLineIndex::Change::Extended) {
         const auto from = static_cast<qsizetype>(oldUtf16Size);
         QAccessibleTextInsertEvent inserted(this, int(from), text(from, characterCount()));
         QAccessible::updateAccessibility(&inserted);

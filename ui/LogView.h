@@ -48,7 +48,7 @@ public:
     void showLog(bool rebuilt);
     // What the last showLog found: no change, new lines at the end, or a
     // log rebuilt from its start.
-    LogLineIndex::Change lastChange() const { return shownChange; }
+    mirror::LogLineIndex::Change lastChange() const { return shownChange; }
 
     // The text shown: the log's, or the edited text.
     QString toPlainText() const { return lines.toPlainText(); }
@@ -132,13 +132,13 @@ private:
     void undoStep(bool redo);
     void textEdited(qsizetype from, qsizetype removed, const QString& inserted);
     void pasteAt(const LogPosition& at, const QMimeData* source);
-    void sendTextChange(LogLineIndex::Change change, std::size_t oldUtf16Size);
+    void sendTextChange(mirror::LogLineIndex::Change change, std::size_t oldUtf16Size);
 
     LogLines lines;
     LogLayout layout;
     LogCursor cursor;
     LogUndo undo;
-    LogLineIndex::Change shownChange = LogLineIndex::Change::None;
+    mirror::LogLineIndex::Change shownChange = mirror::LogLineIndex::Change::None;
     // The height the caret keeps over a run of page moves.
     std::optional<qreal> pageCaretY;
     LogLayout::Top endTop{};

@@ -427,14 +427,14 @@ void FormWiringTest::logShowsEndAndAppendsTail()
     session.form.PaintBox1->update();
     QVERIFY(session.paintAfter(paints));
     QCOMPARE(session.form.Memo1->toPlainText(), before);
-    QCOMPARE(session.form.Memo1->lastChange(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(session.form.Memo1->lastChange(), mirror::LogLineIndex::Change::Rebuilt);
     QCOMPARE(bar->value(), bar->maximum());
 
     // A new ray only extends the log: the view indexes the new lines alone.
     paints = session.paints;
     session.clickRow(100);
     QVERIFY(session.paintAfter(paints));
-    QCOMPARE(session.form.Memo1->lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(session.form.Memo1->lastChange(), mirror::LogLineIndex::Change::Extended);
     const QString after = session.form.Memo1->toPlainText();
     QVERIFY(after.startsWith(before + u'\n'));
     QVERIFY(after.endsWith(QStringLiteral("     100 pixels from the vertex")));

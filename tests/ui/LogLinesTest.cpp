@@ -81,10 +81,10 @@ void LogLinesTest::readsAsTheLogUntilEdited()
     compareWithPlain(lines, QString());
     QVERIFY(!lines.edited());
     fill(log, 40);
-    QCOMPARE(lines.update(), LogLineIndex::Change::Extended);
+    QCOMPARE(lines.update(), mirror::LogLineIndex::Change::Extended);
     compareWithPlain(lines, QString::fromUtf8(log.text()));
     log.append("more");
-    QCOMPARE(lines.update(), LogLineIndex::Change::Extended);
+    QCOMPARE(lines.update(), mirror::LogLineIndex::Change::Extended);
     compareWithPlain(lines, QString::fromUtf8(log.text()));
     QVERIFY(!lines.edited());
 }
@@ -149,16 +149,16 @@ void LogLinesTest::aChangeOfTheLogDropsTheEdits()
     LogLines lines(log);
     lines.update();
     lines.replace({2, 1}, {4, 0}, QStringLiteral("typed"));
-    QCOMPARE(lines.update(), LogLineIndex::Change::None);
+    QCOMPARE(lines.update(), mirror::LogLineIndex::Change::None);
     QVERIFY(lines.edited());
     log.append("a new line");
-    QCOMPARE(lines.update(), LogLineIndex::Change::Extended);
+    QCOMPARE(lines.update(), mirror::LogLineIndex::Change::Extended);
     QVERIFY(!lines.edited());
     compareWithPlain(lines, QString::fromUtf8(log.text()));
     lines.replace({0, 0}, {0, 0}, QStringLiteral("again"));
     log.clear();
     fill(log, 3);
-    QCOMPARE(lines.update(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(lines.update(), mirror::LogLineIndex::Change::Rebuilt);
     QVERIFY(!lines.edited());
     compareWithPlain(lines, QString::fromUtf8(log.text()));
 }

@@ -310,14 +310,14 @@ void LogViewTest::followsTheLog()
 
     bar->setValue(0);
     view.showLog(false);
-    QCOMPARE(view.lastChange(), LogLineIndex::Change::None);
+    QCOMPARE(view.lastChange(), mirror::LogLineIndex::Change::None);
     QCOMPARE(bar->value(), 0);
 
     const QStringList more = rayLog(6).mid(rayLog(4).size());
     for (const QString& line : more)
         both.log.append(line.toStdString());
     view.showLog(false);
-    QCOMPARE(view.lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(view.lastChange(), mirror::LogLineIndex::Change::Extended);
     QCOMPARE(view.toPlainText(), QString::fromUtf8(both.log.text()));
     QCOMPARE(view.lineCount(), std::size_t(rayLog(6).size()));
     QCOMPARE(bar->value(), bar->maximum());
@@ -332,7 +332,7 @@ void LogViewTest::followsTheLog()
     for (const QString& line : QString::fromStdString(text).split(u'\n'))
         both.log.append(line.toStdString());
     view.showLog(true);
-    QCOMPARE(view.lastChange(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(view.lastChange(), mirror::LogLineIndex::Change::Rebuilt);
     QCOMPARE(bar->value(), bar->maximum());
     both.memo->setPlainText(QString::fromUtf8(both.log.text()));
     both.memoToEnd();
@@ -397,9 +397,9 @@ void LogViewTest::outOfMemoryKeepsWhatWasIndexed()
     for (const QString& line : lines)
         both.log.append(line.toStdString());
 
-    // 32 lines a mark, 16 bytes a mark: the index's growth beyond 2,048
-    // marks asks for 64 KiB.
-    failingSize = 64 * 1024;
+    // 32 lines a mark, 8 bytes a mark in the line index and 8 in the
+    // UTF-16 offsets: the index's growth beyond 2,048 marks asks for 32 KiB.
+    failingSize = 32 * 1024;
     bool thrown = false;
     try {
         both.view->showLog(false);
@@ -416,7 +416,7 @@ void LogViewTest::outOfMemoryKeepsWhatWasIndexed()
     QVERIFY(!SideBySide::pixels(both.view).isNull());
 
     both.view->showLog(false);
-    QCOMPARE(both.view->lastChange(), LogLineIndex::Change::Extended);
+    QCOMPARE(both.view->lastChange(), mirror::LogLineIndex::Change::Extended);
     QCOMPARE(both.view->lineCount(), std::size_t(lines.size()));
     QCOMPARE(both.view->toPlainText(), lines.join(u'\n'));
 }

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "LogLineIndex.h"
 #include "TextLog.h"
+#include "Utf16LineIndex.h"
 
 // The line index against the plain reading of the same text: its lines split
 // at '\n' and each decoded by QString::fromUtf8, offsets counted over the
@@ -26,7 +26,7 @@ Lines numbered(int n)
     return lines;
 }
 
-void compareWithPlainReading(const LogLineIndex& index, const Lines& lines)
+void compareWithPlainReading(const Utf16LineIndex& index, const Lines& lines)
 {
     const std::size_t count = lines.empty() ? 1 : lines.size();
     QCOMPARE(index.lineCount(), count);
@@ -37,7 +37,7 @@ void compareWithPlainReading(const LogLineIndex& index, const Lines& lines)
         QCOMPARE(std::string(index.line(i)), expected);
         QCOMPARE(index.utf16Start(i), offset);
         const auto length = std::size_t(QString::fromStdString(expected).size());
-        QCOMPARE(LogLineIndex::utf16Length(expected), length);
+        QCOMPARE(Utf16LineIndex::utf16Length(expected), length);
         // Every offset in the line and its end belongs to it.
         for (std::size_t at = offset; at <= offset + length; ++at)
             QCOMPARE(index.lineAtUtf16(at), i);
@@ -48,7 +48,7 @@ void compareWithPlainReading(const LogLineIndex& index, const Lines& lines)
 
 }  // namespace
 
-class LogLineIndexTest : public QObject {
+class Utf16LineIndexTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -59,7 +59,7 @@ private Q_SLOTS:
     void clearSeenByTheNextUpdate();
 };
 
-void LogLineIndexTest::matchesThePlainReading_data()
+void Utf16LineIndexTest::matchesThePlainReading_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("step");
@@ -73,27 +73,27 @@ void LogLineIndexTest::matchesThePlainReading_data()
     }
 }
 
-void LogLineIndexTest::matchesThePlainReading()
+void Utf16LineIndexTest::matchesThePlainReading()
 {
     QFETCH(int, lines);
     QFETCH(int, step);
 
     const Lines text = numbered(lines);
     mirror::TextLog log;
-    LogLineIndex index(log);
-    QCOMPARE(index.update(), LogLineIndex::Change::None);
+    Utf16LineIndex index(log);
+    QCOMPARE(index.update(), Utf16LineIndex::Change::None);
     for (int i = 0; i < lines; i += step) {
         for (int j = i; j < std::min(i + step, lines); ++j)
             log.append(text[std::size_t(j)]);
         const auto change = index.update();
         const bool grew = !text[std::size_t(i)].empty() || i > 0;
-        QCOMPARE(change, grew ? LogLineIndex::Change::Extended : LogLineIndex::Change::None);
-        QCOMPARE(index.update(), LogLineIndex::Change::None);
+        QCOMPARE(change, grew ? Utf16LineIndex::Change::Extended : Utf16LineIndex::Change::None);
+        QCOMPARE(index.update(), Utf16LineIndex::Change::None);
     }
     compareWithPlainReading(index, text);
 }
 
-void LogLineIndexTest::badUtf8CountsAsQtDecodesIt_data()
+void Utf16LineIndexTest::badUtf8CountsAsQtDecodesIt_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -105,42 +105,42 @@ void LogLineIndexTest::badUtf8CountsAsQtDecodesIt_data()
     QTest::newRow("good, bad, good") << QByteArray("\xC2\xB0\xFF\xC2\xB0 long enough for words");
 }
 
-void LogLineIndexTest::badUtf8CountsAsQtDecodesIt()
+void Utf16LineIndexTest::badUtf8CountsAsQtDecodesIt()
 {
     QFETCH(QByteArray, bytes);
     const std::string line = bytes.toStdString();
-    QCOMPARE(LogLineIndex::utf16Length(line), std::size_t(QString::fromUtf8(bytes).size()));
+    QCOMPARE(Utf16LineIndex::utf16Length(line), std::size_t(QString::fromUtf8(bytes).size()));
     mirror::TextLog log;
     log.append("before");
     log.append(line);
     log.append("after");
-    LogLineIndex index(log);
+    Utf16LineIndex index(log);
     index.update();
     compareWithPlainReading(index, {"before", line, "after"});
 }
 
 // A clear between two updates makes the next one start again, even when the
 // new text is longer than the old.
-void LogLineIndexTest::clearSeenByTheNextUpdate()
+void Utf16LineIndexTest::clearSeenByTheNextUpdate()
 {
     mirror::TextLog log;
-    LogLineIndex index(log);
+    Utf16LineIndex index(log);
     for (const std::string& line : numbered(40))
         log.append(line);
-    QCOMPARE(index.update(), LogLineIndex::Change::Extended);
+    QCOMPARE(index.update(), Utf16LineIndex::Change::Extended);
     log.clear();
     QVERIFY(!index.current());
     const Lines again = numbered(70);
     for (const std::string& line : again)
         log.append(line);
     QVERIFY(!index.current());
-    QCOMPARE(index.update(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(index.update(), Utf16LineIndex::Change::Rebuilt);
     compareWithPlainReading(index, again);
 
     log.clear();
-    QCOMPARE(index.update(), LogLineIndex::Change::Rebuilt);
+    QCOMPARE(index.update(), Utf16LineIndex::Change::Rebuilt);
     compareWithPlainReading(index, {});
 }
 
-QTEST_MAIN(LogLineIndexTest)
-#include "LogLineIndexTest.moc"
+QTEST_MAIN(Utf16LineIndexTest)
+#include "Utf16LineIndexTest.moc"
