@@ -23,24 +23,9 @@ namespace {
 
 const QString degree = QString(QChar(0xB0));
 
-// The mirror's lines for the default drawing (601 x 409) and focal length 100.
-const QStringList mirrorLines = {
-    "Parabola opening left (with Y increasing downward)",
-    "     Vertex at (h=591,k=204)",
-    "     Focal length = focus = 100",
-    "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
-    "     X = (-1/400)Y^2 + (204/200)Y + 486.96",
-};
+const QStringList mirrorLines = ShownForm::defaultMirrorLines();
 
-// A shown window with its paints and error reports counted.
-class Session : public ShownForm {
-public:
-    void setFocalLength(const QString& text) { form.SpinEdit1->setText(text); }
-
-    QStringList logLines() const { return form.Memo1->toPlainText().split(u'\n'); }
-    mirror::Color pixel(int x, int y) const { return form.PaintBox1->canvas().pixel(x, y); }
-    int rayCount() const { return form.scene().rays().count(); }
-};
+using Session = ShownForm;
 
 // The lines of one ray on row 154 (x = 585) with every option on: the slope
 // there is 2 * (-1/400) * 154 + 204/200 = 0.25, the normal's slope -4, and
@@ -91,10 +76,6 @@ private Q_SLOTS:
     void selectedRadioItemRequestsNoPaint();
     void focalLengthTakesEffectAtNextPaint();
     void scriptedSessionLog();
-    void logShowsEndAndAppendsTail();
-    void typedLogTextIsReplacedAtNextPaint();
-    void failingPaintReportedOnce_data();
-    void failingPaintReportedOnce();
     void linksOpenTheirPages();
     void decimalSeparatorFromLocale();
 };
@@ -406,150 +387,6 @@ void FormWiringTest::scriptedSessionLog()
     QCOMPARE(session.pixel(538, 179), mirror::clRed);
     QCOMPARE(session.pixel(490, 205), mirror::clRed);
     QVERIFY(session.reports.isEmpty());
-}
-
-void FormWiringTest::logShowsEndAndAppendsTail()
-{
-    Session session;
-    QVERIFY(session.show());
-    int paints = session.paints;
-    for (int row = 10; row < 400; row += 13)
-        session.clickRow(row);
-    QVERIFY(session.paintAfter(paints));
-    QScrollBar* bar = session.form.Memo1->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
-    QCOMPARE(bar->value(), bar->maximum());
-
-    // Scrolled away, the next paint shows the end again, though its text is the same.
-    bar->setValue(0);
-    const QString before = session.form.Memo1->toPlainText();
-    paints = session.paints;
-    session.form.PaintBox1->update();
-    QVERIFY(session.paintAfter(paints));
-    QCOMPARE(session.form.Memo1->toPlainText(), before);
-    QCOMPARE(session.form.Memo1->lastChange(), mirror::LogLineIndex::Change::Rebuilt);
-    QCOMPARE(bar->value(), bar->maximum());
-
-    // A new ray only extends the log: the view indexes the new lines alone.
-    paints = session.paints;
-    session.clickRow(100);
-    QVERIFY(session.paintAfter(paints));
-    QCOMPARE(session.form.Memo1->lastChange(), mirror::LogLineIndex::Change::Extended);
-    const QString after = session.form.Memo1->toPlainText();
-    QVERIFY(after.startsWith(before + u'\n'));
-    QVERIFY(after.endsWith(QStringLiteral("     100 pixels from the vertex")));
-    QCOMPARE(bar->value(), bar->maximum());
-}
-
-void FormWiringTest::typedLogTextIsReplacedAtNextPaint()
-{
-    Session session;
-    QVERIFY(session.show());
-    session.form.Memo1->setFocus();
-    QTest::keyClicks(session.form.Memo1, QStringLiteral("typed"));
-    QVERIFY(session.form.Memo1->toPlainText().contains(QStringLiteral("typed")));
-
-    // A handler that leaves the log alone leaves the typing too.
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QUrl(QStringLiteral(TOVANEL_HOME_URL)).scheme(), &catcher, "open");
-    QTest::mouseClick(session.form.StaticText1, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QUrl(QStringLiteral(TOVANEL_HOME_URL)).scheme());
-    QVERIFY(session.form.Memo1->toPlainText().contains(QStringLiteral("typed")));
-
-    const int paints = session.paints;
-    session.form.PaintBox1->update();
-    QVERIFY(session.paintAfter(paints));
-    QCOMPARE(session.logLines(), mirrorLines);
-}
-
-void FormWiringTest::failingPaintReportedOnce_data()
-{
-    QTest::addColumn<QString>("focalLength");
-    QTest::addColumn<int>("clickedRow");
-    QTest::addColumn<QStringList>("log");
-    QTest::addColumn<mirror::Color>("penAfterFailure");
-
-    // Focal length 0: a = -1 / (4 * 0) divides by zero before anything but
-    // the white background is drawn; no ray has touched the pen.
-    QTest::newRow("focal length 0") << "0" << -1 << QStringList({""}) << mirror::clBlack;
-    // Focal length 64 on the axis row: slope = 2 * (-1/256) * 204 + 204/128 is
-    // exactly 0, and the normal's slope -1 / 0 divides by zero after the blue
-    // tangent, which leaves the pen blue for the next pass.
-    QTest::newRow("zero slope on the axis")
-        << "64" << 204
-        << QStringList({"Parabola opening left (with Y increasing downward)", "     Vertex at (h=591,k=204)",
-                        "     Focal length = focus = 64", "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
-                        "     X = (-1/256)Y^2 + (204/128)Y + 428.44", "",
-                        "Ray at y=204 intersects parabola at (591,204)", "Tangent line at (591,204)",
-                        "     Slope is 0.00, angle from vertical is 0.0" + degree, "     Equation is X=0.00Y+591.00",
-                        "    Delta Y at 80 pixels from intercept is 80",
-                        "    Endpoints at +- dy are (591,124) and (591,284)"})
-        << mirror::clBlue;
-}
-
-void FormWiringTest::failingPaintReportedOnce()
-{
-    QFETCH(QString, focalLength);
-    QFETCH(int, clickedRow);
-    QFETCH(QStringList, log);
-    QFETCH(mirror::Color, penAfterFailure);
-
-    Session session;
-    QVERIFY(session.show());
-    session.setFocalLength(focalLength);
-    if (clickedRow >= 0)
-        session.clickRow(clickedRow);
-    else
-        QTest::mouseClick(session.form.CreateBtn, Qt::LeftButton);
-
-    // The paint runs to the error; the report comes after it, from the event loop.
-    session.form.PaintBox1->repaint();
-    QVERIFY(session.reports.isEmpty());
-    QCOMPARE(session.logLines(), log);
-    // What was drawn before the error stays: the white background in its frame.
-    QCOMPARE(session.pixel(300, 100), mirror::clWhite);
-    QCOMPARE(session.pixel(300, 408), mirror::clBlack);
-    QTRY_COMPARE(session.reports.size(), 1);
-    QCOMPARE(session.reports[0].caption, QStringLiteral("tovanel_wiring_test"));
-    QCOMPARE(session.reports[0].text, QStringLiteral("Floating point division by zero."));
-
-    // Uncovering the drawing again and again fails silently.
-    for (int i = 0; i < 5; ++i) {
-        session.form.PaintBox1->repaint();
-        QCoreApplication::processEvents();
-    }
-    QTest::qWait(50);
-    QCOMPARE(session.reports.size(), 1);
-    QCOMPARE(session.logLines(), log);
-    // The pen is not reset between passes: the frame has the colour the
-    // failed pass left.
-    QCOMPARE(session.pixel(300, 408), penAfterFailure);
-
-    // The repeats of a key held down since before are not the user acting.
-    session.form.Memo1->setFocus();
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier, QString(), true);
-    QCoreApplication::sendEvent(session.form.Memo1, &repeat);
-    session.form.PaintBox1->repaint();
-    QTest::qWait(50);
-    QCOMPARE(session.reports.size(), 1);
-
-    // After the user has done something the next failure is reported again.
-    QTest::keyClick(session.form.Memo1, Qt::Key_End);
-    session.form.PaintBox1->update();
-    QTRY_COMPARE(session.reports.size(), 2);
-    QCOMPARE(session.reports[1].text, QStringLiteral("Floating point division by zero."));
-
-    // The focal length can be mended, and the next paint succeeds.
-    session.form.SpinEdit1->setFocus();
-    session.form.SpinEdit1->selectAll();
-    QTest::keyClicks(session.form.SpinEdit1, QStringLiteral("100"));
-    const int paints = session.paints;
-    QTest::mouseClick(session.form.CreateBtn, Qt::LeftButton);
-    QVERIFY(session.paintAfter(paints));
-    QTest::qWait(50);
-    QCOMPARE(session.reports.size(), 2);
-    QCOMPARE(session.logLines(), mirrorLines);
-    QCOMPARE(session.pixel(532, 50), penAfterFailure);
 }
 
 void FormWiringTest::linksOpenTheirPages()

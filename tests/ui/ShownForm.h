@@ -5,9 +5,13 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
+#include "Color.h"
+#include "LogView.h"
 #include "PaintBox.h"
+#include "SpinEdit.h"
 #include "TForm1.h"
 
 // An error report the window would have shown.
@@ -37,6 +41,23 @@ public:
     bool paintAfter(int before)
     {
         return QTest::qWaitFor([this, before] { return paints > before; }, 2000);
+    }
+
+    void setFocalLength(const QString& text) { form.SpinEdit1->setText(text); }
+    QStringList logLines() const { return form.Memo1->toPlainText().split(u'\n'); }
+    mirror::Color pixel(int x, int y) const { return form.PaintBox1->canvas().pixel(x, y); }
+    int rayCount() const { return form.scene().rays().count(); }
+
+    // The mirror's lines for the default drawing (601 x 409) and focal length 100.
+    static QStringList defaultMirrorLines()
+    {
+        return {
+            "Parabola opening left (with Y increasing downward)",
+            "     Vertex at (h=591,k=204)",
+            "     Focal length = focus = 100",
+            "     X = (-1/(4*focus)Y^2 + (k/(2*focus)Y+ (h-k*k/(4*f)",
+            "     X = (-1/400)Y^2 + (204/200)Y + 486.96",
+        };
     }
 
     // A click on the drawing with the cursor on the given row; the button
