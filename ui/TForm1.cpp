@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "AccessibleControls.h"
+#include "DrawingName.h"
 #include "ErrorReport.h"
 #include "FormBuilder.h"
 #include "LogView.h"
@@ -85,11 +86,8 @@ void TForm1::createControls(QWidget* clientArea)
 // of a change only then.
 void TForm1::updateDrawingName()
 {
-    const int rays = scene().rays().count();
-    const QString raysText = rays == 0 ? QStringLiteral("no rays")
-        : rays == 1                    ? QStringLiteral("1 ray")
-                                       : QStringLiteral("%1 rays").arg(rays);
-    const QString name = QStringLiteral("Mirror drawing, focal length %1, %2").arg(scene().model().focus).arg(raysText);
+    const std::string text = mirror::drawingName(scene().model().focus, scene().rays().count());
+    const QString name = QString::fromStdString(text);
     if (name != PaintBox1->accessibleName())
         PaintBox1->setAccessibleName(name);
 }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "DrawingName.h"
 #include "SessionScript.h"
 #include "WebSession.h"
 
@@ -72,6 +74,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* tovanel_log_wide_lines() { return page
 
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_drawn_focal_length() { return page->drawnFocalLength(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_ray_count() { return page->rayCount(); }
+// Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tovanel_drawing_name()
+{
+    static std::string name;
+    name = mirror::drawingName(page->drawnFocalLength(), page->rayCount());
+    return name.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tovanel_pixels() { return page->rgba(); }
 EMSCRIPTEN_KEEPALIVE std::int32_t tovanel_width() { return page->width(); }

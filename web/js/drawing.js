@@ -40,9 +40,7 @@ class Drawing {
   // The name says what the last paint drew, and changes only when the focal
   // length or the number of rays does, so that a screen reader hears of a
   // change only then.
-  describe(focalLength, rays) {
-    const raysText = rays === 0 ? "no rays" : rays === 1 ? "1 ray" : `${rays} rays`;
-    const name = `Mirror drawing, focal length ${focalLength}, ${raysText}`;
+  describe(name) {
     if (name !== this.name) {
       this.name = name;
       this.canvas.setAttribute("aria-label", name);

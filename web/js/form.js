@@ -83,7 +83,7 @@ class Form {
     const failure = this.session.paint();
     this.drawing.show(this.session.image());
     this.log.update(this.session, true);
-    this.drawing.describe(this.session.drawnFocalLength(), this.session.rayCount());
+    this.drawing.describe(this.session.drawingName());
     this.report(failure);
   }
 

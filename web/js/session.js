@@ -124,6 +124,7 @@ class Session {
   // The focal length and the number of rays of the last paint.
   drawnFocalLength() { return Module._tovanel_drawn_focal_length(); }
   rayCount() { return Module._tovanel_ray_count(); }
+  drawingName() { return UTF8ToString(Module._tovanel_drawing_name()); }
 
   // The raster as image data; a view of the core's memory, to be drawn at once.
   image() {
