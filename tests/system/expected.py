@@ -7,9 +7,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "reference"))
 import mirror_log as reference  # noqa: E402
+import form  # noqa: E402
 
 # The drawing's size at the window's design layout.
-WIDTH, HEIGHT = 601, 409
+WIDTH, HEIGHT = form.DRAWING
 
 
 def _model(focus):

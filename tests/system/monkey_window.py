@@ -5,9 +5,10 @@ from Xlib import X, Xatom, error as xerror
 from Xlib.protocol import event as xevent
 
 from waiting import Timeout
+import form
 
 # The window's design size, which shows every control without scroll bars.
-DESIGN = (992, 578)
+DESIGN = form.DESIGN
 # How long the program may not answer: a paste from a clipboard owner that
 # vanished holds its event loop for Qt's clipboard timeout (5 s) each time,
 # and a sanitizer build is slow.

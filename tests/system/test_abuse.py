@@ -11,6 +11,7 @@ import pytest
 import expected
 from selection import SelectionOwner
 from tovanel import BLACK, BLUE, RED, WHITE
+import form
 
 WINDOW_MANAGERS = pytest.mark.parametrize("window_manager", ["none", "openbox"], indirect=True)
 # A tall screen, so that the cursor can stand far above and below the drawing.
@@ -298,8 +299,8 @@ def resize_round(tovanel, window_manager):
     for width, height in [(100, 100), (300, 150), (100, 100), (1200, 900)]:
         tovanel.resize(width, height)
     mark = tovanel.paint_mark()
-    tovanel.resize(992, 578)
-    tovanel.wait_painted(mark, "back at 992 x 578")
+    tovanel.resize(*form.DESIGN)
+    tovanel.wait_painted(mark, "back at the design size")
     after = tovanel.geometry()
     # A window manager may move a window that grows past the screen's edge.
     if window_manager is None:

@@ -5,6 +5,7 @@ size of 992 x 578."""
 import pytest
 
 import a11y
+import form
 
 WINDOW_MANAGERS = pytest.mark.parametrize("window_manager", ["none", "openbox"], indirect=True)
 
@@ -56,7 +57,7 @@ def test_window_at_scale_2_fits_the_available_area_and_scrolls(launch, screen):
 def test_window_at_scale_1_keeps_its_design_size(tovanel):
     tovanel.sync()
     print(f"scale 1: window {tovanel.geometry()}")
-    assert tovanel.geometry()[2:] == (992, 578)
+    assert tovanel.geometry()[2:] == form.DESIGN
     assert form_scroll_bars(tovanel) == set()
     # Smaller than its contents the form scrolls.
     tovanel.resize(600, 400)

@@ -5,6 +5,7 @@ import pytest
 
 import expected
 from tovanel import BLACK, RED, WHITE
+import form
 
 SCALE = 2
 
@@ -17,7 +18,7 @@ def scaled(launch):
 @pytest.mark.screen(2560, 1600)
 @pytest.mark.parametrize("window_manager", ["none", "openbox"], indirect=True)
 def test_drawing_pixels_are_sharp_blocks_and_clicks_hit_their_row(scaled):
-    assert scaled.geometry()[2:] == (992 * SCALE, 578 * SCALE)
+    assert scaled.geometry()[2:] == (form.DESIGN[0] * SCALE, form.DESIGN[1] * SCALE)
 
     image = scaled.await_pixel(expected.mirror_column(100, 50), 50, BLACK, "the mirror at start")
     assert image.hex(*expected.focus_dot(100)) == RED

@@ -5,13 +5,14 @@ import pytest
 
 import expected
 from tovanel import BLACK, RED, WHITE
+import form
 
 WINDOW_MANAGERS = pytest.mark.parametrize("window_manager", ["none", "openbox"], indirect=True)
 
 
 def assert_centred(tovanel, screen, window_manager):
     x, y, width, height = tovanel.geometry()
-    assert (width, height) == (992, 578)
+    assert (width, height) == form.DESIGN
     centred = ((screen.width - width) // 2, (screen.height - height) // 2)
     if window_manager is None:
         assert (x, y) == centred

@@ -65,7 +65,10 @@ export async function launchBrowser({ extraArgs = [] } = {}) {
 
 // A page with the window's client area as its viewport, at a device pixel
 // ratio of 1 and in American English unless told otherwise.
-export async function newWindowPage(browser, { width = 992, height = 578, deviceScaleFactor = 1, locale = "en-US" } = {}) {
+// The window's design size, from the file the page is built from.
+const [designWidth, designHeight] = JSON.parse(readFileSync(join(repoDir, "ui", "form", "window.json"), "utf8")).window.size;
+
+export async function newWindowPage(browser, { width = designWidth, height = designHeight, deviceScaleFactor = 1, locale = "en-US" } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor });
   const session = await page.createCDPSession();
