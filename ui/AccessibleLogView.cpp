@@ -71,7 +71,7 @@ QString unitAround(const LogView& view, int offset, QAccessible::TextBoundaryTyp
 
 }  // namespace
 
-AccessibleLogView::AccessibleLogView(LogView* logView) : QAccessibleWidget(logView, QAccessible::EditableText) { }
+AccessibleLogView::AccessibleLogView(LogView* logView) : AccessibleScrollArea(logView, QAccessible::EditableText) { }
 
 LogView* AccessibleLogView::view() const { return static_cast<LogView*>(widget()); }
 
@@ -81,19 +81,19 @@ void* AccessibleLogView::interface_cast(QAccessible::InterfaceType type)
         return static_cast<QAccessibleTextInterface*>(this);
     if (type == QAccessible::EditableTextInterface)
         return static_cast<QAccessibleEditableTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
+    return AccessibleScrollArea::interface_cast(type);
 }
 
 QString AccessibleLogView::text(QAccessible::Text type) const
 {
     if (type == QAccessible::Value)
         return view()->toPlainText();
-    return QAccessibleWidget::text(type);
+    return AccessibleScrollArea::text(type);
 }
 
 QAccessible::State AccessibleLogView::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
+    QAccessible::State state = AccessibleScrollArea::state();
     state.editable = true;
     state.multiLine = true;
     state.selectableText = true;
@@ -110,23 +110,6 @@ QWidgetList AccessibleLogView::children() const
             list.append(child);
     }
     return list;
-}
-
-int AccessibleLogView::childCount() const { return int(children().size()); }
-
-QAccessibleInterface* AccessibleLogView::child(int index) const
-{
-    const QWidgetList list = children();
-    if (index < 0 || index >= list.size())
-        return nullptr;
-    return QAccessible::queryAccessibleInterface(list.at(index));
-}
-
-int AccessibleLogView::indexOfChild(const QAccessibleInterface* child) const
-{
-    if (!child)
-        return -1;
-    return int(children().indexOf(qobject_cast<QWidget*>(child->object())));
 }
 
 int AccessibleLogView::clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }

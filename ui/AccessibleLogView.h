@@ -2,13 +2,15 @@
 
 #include <QAccessibleWidget>
 
+#include "AccessibleScrollArea.h"
+
 class LogView;
 
 // The log as a screen reader sees a text edit: editable multi-line text
 // whose characters, caret and selection it can read and set, with the
 // offsets of a text edit (UTF-16, each line end one unit). Finding a word or
 // line looks at the lines around the offset only.
-class AccessibleLogView : public QAccessibleWidget,
+class AccessibleLogView : public AccessibleScrollArea,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
@@ -17,9 +19,6 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
@@ -45,8 +44,10 @@ public:
     void insertText(int offset, const QString& text) override;
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
+protected:
+    QWidgetList children() const override;
+
 private:
     LogView* view() const;
-    QWidgetList children() const;
     int clamped(int offset) const;
 };

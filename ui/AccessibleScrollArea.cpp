@@ -3,10 +3,11 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
-AccessibleScrollArea::AccessibleScrollArea(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) { }
+AccessibleScrollArea::AccessibleScrollArea(QAbstractScrollArea* area, QAccessible::Role role)
+    : QAccessibleWidget(area, role)
+{
+}
 
-// The viewport, the container of each scroll bar that shows, and a corner
-// widget that shows.
 QWidgetList AccessibleScrollArea::children() const
 {
     QWidgetList list;

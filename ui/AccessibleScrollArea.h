@@ -12,12 +12,14 @@ class QAbstractScrollArea;
 // resize hid a scroll bar.
 class AccessibleScrollArea : public QAccessibleWidget {
 public:
-    explicit AccessibleScrollArea(QAbstractScrollArea* area);
+    explicit AccessibleScrollArea(QAbstractScrollArea* area, QAccessible::Role role = QAccessible::Client);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
 
-private:
-    QWidgetList children() const;
+protected:
+    // The viewport, the container of each scroll bar that shows, and a
+    // corner widget that shows.
+    virtual QWidgetList children() const;
 };
