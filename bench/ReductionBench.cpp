@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ExactReduction.h"
+#include "Extended.h"
 #include "ExtendedDecomposition.h"
 #include "FastReduction.h"
 #include "LogFormatter.h"
@@ -18,15 +19,16 @@ using namespace mirror;
 
 namespace {
 
-// Slopes, intercepts and angles: magnitudes from 0.01 to 1000, both signs.
-std::vector<long double> logValues()
+// Slopes, intercepts and angles: magnitudes from 0.01 to 1000, both signs,
+// as the extended values the log shows.
+std::vector<ext::Extended> logValues()
 {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<long double> magnitude(-2.0L, 3.0L);
-    std::vector<long double> values(1024);
+    std::vector<ext::Extended> values(1024);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const long double value = std::pow(10.0L, magnitude(random));
-        values[i] = i % 2 == 0 ? value : -value;
+        values[i] = ext::Extended{i % 2 == 0 ? value : -value};
     }
     return values;
 }
@@ -34,7 +36,7 @@ std::vector<long double> logValues()
 template <typename Reduce> void reduceEach(benchmark::State& state, Reduce reduce)
 {
     std::vector<BinaryValue> values;
-    for (const long double value : logValues())
+    for (const ext::Extended value : logValues())
         values.push_back(decompose(value));
     for (auto _ : state) {
         for (const BinaryValue& value : values)
@@ -63,7 +65,7 @@ BENCHMARK(BM_Reduction_ToChars);
 
 void BM_FormatLine(benchmark::State& state)
 {
-    const std::vector<long double> values = logValues();
+    const std::vector<ext::Extended> values = logValues();
     const LogFormatter formatter;
     std::string out;
     for (auto _ : state) {
