@@ -14,13 +14,14 @@
 #  8. the release preset built, benchmarks included (scripts/bench.sh and
 #     scripts/benchmarks.sh run them; no figure is checked here).
 # Every configure preset of CMakePresets.json is built by one of these
-# stages, each with all of its targets. It starts with the source format
-# check.
+# stages, each with all of its targets (scripts/preset-check.sh). It starts
+# with the source format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 echo "== source format"
 scripts/format-check.sh
+scripts/preset-check.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 echo "== tests"
