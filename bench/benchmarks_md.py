@@ -272,7 +272,7 @@ class Figures:
         if not rows:
             return missing("scripts/web-bench.sh")
         text = table(["main thread's time", "median", "range"], rows)
-        mem = [(("with the accessibility tree" if a else "without it"), f"{one:.1f} MB", f"{many:.1f} MB", f"{kb:.2f} KB")
+        mem = [(("with the accessibility tree" if a else "without the accessibility tree"), f"{one:.1f} MB", f"{many:.1f} MB", f"{kb:.2f} KB")
                for a, (one, many, kb) in sorted(w["memory"].items())]
         if mem:
             text += "\n\n" + table(["renderer", "1,000 rays", "25,000 rays", "growth per ray"], mem)

@@ -53,9 +53,11 @@ run "the same pass with the software extended type" \
   "${json[@]}" --benchmark_out="$out/soft.json" >/dev/null
 run "re-ticking \"Show calculations\"" \
   "$release_dir/bench/retick_bench" "${json[@]}" --benchmark_out="$out/retick.json" >/dev/null
+# Qt's offscreen platform writes a line about size hints for each window.
 run "the window and its log widget, offscreen" \
-  "$release_dir/bench/window_bench" --benchmark_repetitions=3 "${json[@]}" --benchmark_out="$out/window.json" >/dev/null
-run "peak memory of the window" "$release_dir/bench/memory_probe" >"$out/memory.txt"
+  "$release_dir/bench/window_bench" --benchmark_repetitions=3 "${json[@]}" --benchmark_out="$out/window.json" \
+  >/dev/null 2>"$out/window.log"
+run "peak memory of the window" "$release_dir/bench/memory_probe" >"$out/memory.txt" 2>"$out/memory.log"
 run "the window from outside, under Xvfb" \
   env BUILD_DIR="$release_dir" scripts/window-bench.sh --wm both >"$out/xclick.md"
 run "the web page: clicks, re-ticking, memory" scripts/web-bench.sh >"$out/web.txt"
