@@ -39,8 +39,11 @@ mkdir -p "$out"
   echo "load_start=$(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$out/machine.txt"
 
+# Each step is named on the script's own standard error, whatever the step's
+# redirections.
+exec 3>&2
 run() {
-  echo "-- $1" >&2
+  echo "-- $1" >&3
   shift
   "$@"
 }
