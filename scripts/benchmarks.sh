@@ -45,7 +45,7 @@ exec 3>&2
 run() {
   echo "-- $1" >&3
   shift
-  "$@"
+  "$@" 3>&-
 }
 json=(--benchmark_out_format=json)
 export QT_QPA_PLATFORM=offscreen
