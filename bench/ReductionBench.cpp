@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ExactReduction.h"
+#include "Extended.h"
 #include "ExtendedDecomposition.h"
 #include "FastReduction.h"
 #include "FixedNotation.h"
@@ -20,15 +21,16 @@ using namespace mirror;
 
 namespace {
 
-// Slopes, intercepts and angles: magnitudes from 0.01 to 1000, both signs.
-std::vector<long double> logValues()
+// Slopes, intercepts and angles: magnitudes from 0.01 to 1000, both signs,
+// as the extended values the log shows.
+std::vector<ext::Extended> logValues()
 {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<long double> magnitude(-2.0L, 3.0L);
-    std::vector<long double> values(1024);
+    std::vector<ext::Extended> values(1024);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const long double value = std::pow(10.0L, magnitude(random));
-        values[i] = i % 2 == 0 ? value : -value;
+        values[i] = ext::Extended{i % 2 == 0 ? value : -value};
     }
     return values;
 }
@@ -36,7 +38,7 @@ std::vector<long double> logValues()
 template <typename Reduce> void reduceEach(benchmark::State& state, Reduce reduce)
 {
     std::vector<BinaryValue> values;
-    for (const long double value : logValues())
+    for (const ext::Extended value : logValues())
         values.push_back(binaryValueOf(value));
     for (auto _ : state) {
         for (const BinaryValue& value : values)
@@ -65,9 +67,7 @@ BENCHMARK(BM_Reduction_ToChars);
 
 void BM_FormatLine(benchmark::State& state)
 {
-    std::vector<ext::Extended> values;
-    for (const long double value : logValues())
-        values.push_back(ext::Extended(value));
+    const std::vector<ext::Extended> values = logValues();
     const LogFormatter formatter;
     std::string buffer;
     for (auto _ : state) {

@@ -49,20 +49,18 @@ def shown(us):
     return f"{us:.3g} µs"
 
 
-def main():
-    t = times(sys.argv[1])
+def tables(t):
+    """The markdown of every option state's table, from times(path)."""
     counts = sorted({rays for (_, _, rays) in t})
+    lines = []
     for state, title in STATES:
-        print(f"**{title}** (`{state}`)")
-        print()
-        print("| rays | pass | floor | pass / floor |")
-        print("|---:|---:|---:|---:|")
+        lines += [f"**{title}** (`{state}`)", "", "| rays | pass | floor | pass / floor |", "|---:|---:|---:|---:|"]
         for rays in counts:
             core = t.get(("CorePass", state, rays))
             floor = t.get(("Floor", state, rays))
             if core is None or floor is None:
                 continue
-            print(f"| {rays:,} | {shown(core)} | {shown(floor)} | {core / floor:.2f} |")
+            lines.append(f"| {rays:,} | {shown(core)} | {shown(floor)} | {core / floor:.2f} |")
         growth = []
         for low, high in ((1000, 10000), (10000, 100000)):
             a = t.get(("CorePass", state, low))
@@ -70,9 +68,13 @@ def main():
             if a and b:
                 growth.append(f"{high:,} / {low:,} rays: {b / a:.1f}")
         if growth:
-            print()
-            print("Growth of the pass: " + "; ".join(growth) + ".")
-        print()
+            lines += ["", "Growth of the pass: " + "; ".join(growth) + "."]
+        lines.append("")
+    return "\n".join(lines)
+
+
+def main():
+    print(tables(times(sys.argv[1])))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "BitCast.h"
 #include "X87Format.h"
 
 namespace mirror::soft {
@@ -250,13 +251,13 @@ double toDouble(SoftExtended x)
     const std::uint64_t sign = a.negative ? integerBit : 0;
     switch (a.kind) {
     case Kind::Unsupported:
-        return std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
+        return bitCast<double>(std::uint64_t{0xFFF8000000000000});
     case Kind::NaN:
-        return std::bit_cast<double>(sign | 0x7FF8000000000000 | ((a.sig & ~integerBit) >> 11));
+        return bitCast<double>(sign | 0x7FF8000000000000 | ((a.sig & ~integerBit) >> 11));
     case Kind::Infinite:
-        return std::bit_cast<double>(sign | 0x7FF0000000000000);
+        return bitCast<double>(sign | 0x7FF0000000000000);
     case Kind::Zero:
-        return std::bit_cast<double>(sign);
+        return bitCast<double>(sign);
     case Kind::Finite:
         break;
     }
@@ -277,18 +278,18 @@ double toDouble(SoftExtended x)
     if (shift <= 64 && (rest > half || (rest == half && (kept & 1) != 0)))
         ++kept;
     if (biased < 1)  // a carry into 2^52 makes it the smallest normal
-        return std::bit_cast<double>(sign | kept);
+        return bitCast<double>(sign | kept);
     // kept in [2^52, 2^53]; 2^53 is the next binade.
     const int exponent = kept >> 53 != 0 ? biased + 1 : biased;
     if (exponent >= 0x7FF)
-        return std::bit_cast<double>(sign | 0x7FF0000000000000);
+        return bitCast<double>(sign | 0x7FF0000000000000);
     const std::uint64_t fraction = (kept >> 53 != 0 ? kept >> 1 : kept) & 0xFFFFFFFFFFFFF;
-    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) | fraction);
+    return bitCast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) | fraction);
 }
 
 SoftExtended::SoftExtended(double value)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = bitCast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFF;

@@ -43,12 +43,11 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --build "$build_dir/googletest" --parallel "$jobs" --target install
 fi
 
-cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DTOVANEL_BUILD_UI=OFF -DTOVANEL_BUILD_BENCH=OFF -DTOVANEL_BUILD_RENDER=OFF \
-  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
+type=()
+[ -z "${BUILD_TYPE:-}" ] || type=(-DCMAKE_BUILD_TYPE="$BUILD_TYPE")
+cmake --preset arm64 -B "$build_dir" "${type[@]}" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
 cmake --build "$build_dir" --parallel "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs"
+ctest --preset arm64 --test-dir "$build_dir" --parallel "$jobs"
 echo "-- arm64: the core stage took $((SECONDS - start)) s"
 
 echo "-- arm64: the window, tovanel-render and their tests against an arm64 sysroot"
@@ -66,12 +65,12 @@ if [[ "${host_qt%%[+-]*}" != "${target_qt%%[+-]*}" ]]; then
 fi
 echo "-- arm64: Qt $target_qt in the sysroot, tools $host_qt"
 
-cmake -S . -B "$window_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVANEL_ARM64_SYSROOT="$sysroot" \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DTOVANEL_BUILD_BENCH=OFF
+cmake --preset arm64-window -B "$window_dir" "${type[@]}" -DTOVANEL_ARM64_SYSROOT="$sysroot"
 cmake --build "$window_dir" --parallel "$jobs"
-# Real X servers (xvfb) and the install checks need the programs to run
-# natively; the package is checked below. The reference logs are this
-# machine's Python, checked in the normal build.
-ctest --test-dir "$window_dir" --output-on-failure --parallel "$jobs" -LE 'xvfb|install|deb|reference'
+# The test preset leaves out the real X servers (xvfb) and the install
+# checks, which need the programs to run natively (the package is checked
+# below), and the reference logs, this machine's Python, checked in the
+# normal build.
+ctest --preset arm64-window --test-dir "$window_dir" --parallel "$jobs"
 scripts/arm64-deb-check.sh "$window_dir" org.tovanel.Tovanel
 echo "-- arm64: the window stage took $((SECONDS - start)) s"

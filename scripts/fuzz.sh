@@ -27,7 +27,9 @@ build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 read -r -a targets <<< "${FUZZ_TARGETS:-logic raster script}"
 
-cmake -S . -B "$build_dir" -DTOVANEL_FUZZ=ON -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=None
+compiler=()
+[ -z "${FUZZ_CXX:-}" ] || compiler=(-DCMAKE_CXX_COMPILER="$FUZZ_CXX")
+cmake --preset fuzz -B "$build_dir" "${compiler[@]}"
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

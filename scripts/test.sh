@@ -10,19 +10,24 @@
 #  6. the core and its tests cross-built for arm64 and run under QEMU, then
 #     the window and tovanel-render against Debian's arm64 Qt, their tests
 #     under QEMU, and the arm64 package;
-#  7. the web page built with Emscripten, in headless Chromium.
-# It starts with the source format check.
+#  7. the web page built with Emscripten, in headless Chromium;
+#  8. the release preset built, benchmarks included (scripts/bench.sh and
+#     scripts/benchmarks.sh run them; no figure is checked here).
+# Every configure preset of CMakePresets.json is built by one of these
+# stages, each with all of its targets (scripts/preset-check.sh). It starts
+# with the source format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 echo "== source format"
 scripts/format-check.sh
+scripts/preset-check.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 echo "== tests"
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
+ctest --preset default --test-dir "${BUILD_DIR:-build}" --parallel "$(nproc)"
 echo "== the Debian package, installed into this system and removed again"
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -C Package -L deb
+ctest --preset default --test-dir "${BUILD_DIR:-build}" -C Package -L deb
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/sanitize.sh
 echo "== session fuzzer, ${FUZZ_SECONDS:-60} s"
@@ -35,3 +40,7 @@ echo "== core, window and package built for arm64, tests run under QEMU"
 scripts/arm64-test.sh
 echo "== the web page in headless Chromium"
 scripts/web-test.sh
+echo "== the release build with its benchmarks"
+release_dir="${RELEASE_BUILD_DIR:-build-release}"
+cmake --preset release -B "$release_dir" >/dev/null
+cmake --build "$release_dir" --parallel "$(nproc)"

@@ -34,7 +34,7 @@ scripts/web.sh --build
 scripts/web-csp-test.sh "${WEB_SITE_DIR:-build-web}"
 build_dir="${BUILD_DIR:-build}"
 if [ ! -x "$build_dir/render/tovanel-render" ]; then
-  cmake -S . -B "$build_dir" >/dev/null
+  cmake --preset default -B "$build_dir" >/dev/null
   cmake --build "$build_dir" --parallel "$(nproc)" --target tovanel-render
 fi
 

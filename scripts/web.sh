@@ -5,7 +5,8 @@
 # The site is index.html, tovanel.js and tovanel.wasm; any static server can
 # host the folder. Installs the Debian packages it needs where any is missing
 # (with apt-get as root, or through sudo). The CMake tree is build-wasm/ (or
-# $WASM_BUILD_DIR).
+# $WASM_BUILD_DIR): the top-level project with Emscripten's toolchain, the
+# web preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,14 +21,20 @@ packages=(emscripten cmake make python3)
 scripts/install-missing.sh "${packages[@]}"
 
 # Debian's Emscripten finds its JavaScript tools (acorn and friends) in
-# Debian's Node.js module folder, which a Node.js from elsewhere does not search.
+# Debian's Node.js module folder, which a Node.js from elsewhere does not
+# search. (The web preset sets it for its own configure and build.)
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 site_dir="${WEB_SITE_DIR:-build-web}"
 mkdir -p "$site_dir"
 site_dir=$(cd "$site_dir" && pwd)
 build_dir="${WASM_BUILD_DIR:-build-wasm}"
-emcmake cmake -S web -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTOVANEL_WEB_SITE_DIR="$site_dir" >/dev/null
+# A tree configured from web/ alone, as the page was once built, cannot be
+# configured from the top level.
+if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/web$' "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir"
+fi
+cmake --preset web -B "$build_dir" -DTOVANEL_WEB_SITE_DIR="$site_dir" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"
 echo "Site built in $site_dir: $(cd "$site_dir" && ls | tr '\n' ' ')"
 

@@ -28,7 +28,7 @@ esac
 scripts/setup.sh
 build_dir=${BUILD_DIR:-build-release}
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset release -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --parallel "$jobs" --target tovanel xclicker >/dev/null
 
 revision=$(git rev-parse --short HEAD 2>/dev/null || echo "unknown")

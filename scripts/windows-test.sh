@@ -46,9 +46,8 @@ start=$SECONDS
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 echo "Wine session started in $((SECONDS - start)) s"
 
-cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DTOVANEL_BUILD_UI=OFF -DTOVANEL_BUILD_BENCH=OFF \
-  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
+type=()
+[ -z "${BUILD_TYPE:-}" ] || type=(-DCMAKE_BUILD_TYPE="$BUILD_TYPE")
+cmake --preset mingw -B "$build_dir" "${type[@]}" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
 cmake --build "$build_dir" --parallel "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs"
+ctest --preset mingw --test-dir "$build_dir" --parallel "$jobs"
