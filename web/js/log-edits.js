@@ -31,21 +31,20 @@ class LogEdits {
   }
 
   // The range an edit replaces: the one the browser names, else the
-  // selection, reaching one character back or on for a deletion.
+  // selection; a deletion from a caret reaches as far as the browser moves
+  // it by the deletion's unit (a character, a word, to a line's end).
   targetRange(event) {
     const view = this.view;
+    const type = event.inputType;
     const target = event.getTargetRanges()[0];
     if (target && view.element.contains(target.startContainer) && view.element.contains(target.endContainer))
       return [view.positionOf(target.startContainer, target.startOffset), view.positionOf(target.endContainer, target.endOffset)];
     const range = view.selectedRange();
-    if (!range || !event.inputType.startsWith("delete") || range[0].line !== range[1].line || range[0].column !== range[1].column)
+    if (!range || !type.startsWith("delete") || range[0].line !== range[1].line || range[0].column !== range[1].column)
       return range;
-    const line = range[0].line;
-    const column = range[0].column;
-    if (event.inputType.includes("Backward"))
-      return [column > 0 ? { line, column: column - 1 } : line > 0 ? { line: line - 1, column: view.lineText(line - 1).length } : range[0], range[1]];
-    const length = view.lineText(line).length;
-    return [range[0], column < length ? { line, column: column + 1 } : line < view.count - 1 ? { line: line + 1, column: 0 } : range[1]];
+    const unit = type.includes("Word") ? "word" : type.includes("SoftLine") ? "lineboundary" : type.includes("HardLine") ? "paragraphboundary" : "character";
+    document.getSelection().modify("extend", type.includes("Backward") ? "backward" : "forward", unit);
+    return view.selectedRange();
   }
 
   // `inserted` in place of from..to, the caret after it.
