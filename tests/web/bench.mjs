@@ -6,7 +6,8 @@
 //            rays, after unticking it (the log comes back whole);
 //   typing:  at 10,000 and 100,000 rays, the first key typed into the log
 //            (after a click on the drawing and one into the log's text), the
-//            keys after it, and Ctrl+A then Ctrl+C while the typed text stays;
+//            keys after it, and Ctrl+A then Ctrl+C before any typing and
+//            while the typed text stays;
 //   memory:  the renderer process's resident size at 1,000 and 25,000 rays
 //            after a garbage collection, and its growth per ray; again with
 //            the accessibility tree built, as a screen reader has it.
@@ -150,14 +151,15 @@ try {
         await afterFrame(page);
         await page.mouse.click(700, 400);
       };
-      report("first key typed", await timed(page, cdp, 10, () => page.keyboard.type("a"), intoLog));
-      report("next key typed", await timed(page, cdp, clicks, () => page.keyboard.type("b")));
       const selectAndCopy = async () => {
         await page.keyboard.down("Control");
         await page.keyboard.press("KeyA");
         await page.keyboard.press("KeyC");
         await page.keyboard.up("Control");
       };
+      report("Ctrl+A, Ctrl+C with no typed text", await timed(page, cdp, 5, selectAndCopy, () => page.mouse.click(700, 400)));
+      report("first key typed", await timed(page, cdp, 10, () => page.keyboard.type("a"), intoLog));
+      report("next key typed", await timed(page, cdp, clicks, () => page.keyboard.type("b")));
       report("Ctrl+A, Ctrl+C with typed text", await timed(page, cdp, 5, selectAndCopy, () => page.mouse.click(700, 400)));
       await browser.close();
     }

@@ -27,6 +27,16 @@ async function press(page, key, times) {
     await page.keyboard.press(key);
 }
 
+// An input method's composition, as CDP makes one: two steps, then the
+// text committed.
+async function compose(page, steps, committed) {
+  const cdp = await page.createCDPSession();
+  for (const text of steps)
+    await cdp.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
+  await cdp.send("Input.insertText", { text: committed });
+  await cdp.detach();
+}
+
 async function paste(page, text) {
   await page.evaluate((t) => navigator.clipboard.writeText(t), text);
   await chord(page, "Control", "KeyV");
@@ -123,6 +133,17 @@ describe("typing into the log", { skip: !chromiumAvailable() && "no Chromium" },
       await press(page, "ArrowUp", 400);
       await page.keyboard.type("second");
       await page.keyboard.press("Enter");
+    }],
+    ["a composition at a caret", async (page) => {
+      await goTo(page, 300, 3);
+      await compose(page, ["k", "\u304b"], "\u6f22");
+    }],
+    ["a composition over a selection of three lines", async (page) => {
+      await goTo(page, 300, 3);
+      await page.keyboard.down("Shift");
+      await press(page, "ArrowDown", 3);
+      await page.keyboard.up("Shift");
+      await compose(page, ["\u304b", "\u304b\u3093"], "\u6f22\u5b57");
     }],
     ["Ctrl+A, then Delete, then Enter", async (page) => {
       await chord(page, "Control", "KeyA");

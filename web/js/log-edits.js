@@ -52,8 +52,8 @@ class LogEdits {
     const view = this.view;
     const before = view.count;
     const end = view.pieces.replace(from, to, inserted);
-    view.linesChanged(from.line, to.line + 1, view.count - before);
-    view.select(end, end);
+    this.linesChanged(from.line, to.line + 1, view.count - before);
+    this.select(end, end);
   }
 
   // Ctrl+Z and Ctrl+Y as a text area has them: an undo selects the text it
@@ -65,11 +65,11 @@ class LogEdits {
     if (!range)
       return;
     const change = view.pieces.lastChange;
-    view.linesChanged(change.line, change.line + change.lines, view.count - before);
+    this.linesChanged(change.line, change.line + change.lines, view.count - before);
     if (undo)
-      view.select(range[0], range[1]);
+      this.select(range[0], range[1]);
     else
-      view.select(range, range);
+      this.select(range, range);
   }
 
   // A composition replaces the selection with the text composed in its
@@ -142,7 +142,50 @@ class LogEdits {
     view.dropLines();
     element.replaceChildren(view.top, view.bottom);
     const at = caret || view.end();
-    view.select(at, at);
+    this.select(at, at);
+  }
+
+  // After the pieces replaced lines [first, end) with lines whose count
+  // differs by `shift`: the elements of the lines after move on with them.
+  linesChanged(first, end, shift) {
+    const view = this.view;
+    const shown = new Map();
+    view.shown.forEach((node, line) => {
+      if (line < first) {
+        shown.set(line, node);
+      } else if (line >= end) {
+        shown.set(line + shift, node);
+        view.lineOf.set(node, line + shift);
+      } else {
+        node.remove();
+      }
+    });
+    view.shown = shown;
+    for (const gap of view.gaps.values())
+      gap.remove();
+    view.gaps.clear();
+  }
+
+  // The selection from `anchor` to `focus`, in view, as a text area leaves
+  // it after an edit.
+  select(anchor, focus) {
+    const view = this.view;
+    view.render({ keep: [anchor.line, focus.line] });
+    document.getSelection().setBaseAndExtent(...view.pointOf(anchor), ...view.pointOf(focus));
+    view.render({ keep: [anchor.line, focus.line] });
+    const [node, offset] = view.pointOf(focus);
+    const range = document.createRange();
+    range.setStart(node, offset);
+    let rect = range.getBoundingClientRect();
+    if (rect.height === 0)
+      rect = view.shown.get(focus.line).getBoundingClientRect();
+    const box = view.element.getBoundingClientRect();
+    const top = box.top + view.element.clientTop;
+    const bottom = top + view.element.clientHeight;
+    if (rect.top < top)
+      view.element.scrollTop -= top - rect.top;
+    else if (rect.bottom > bottom)
+      view.element.scrollTop += rect.bottom - bottom;
   }
 
   lineEnd(line) { return { line, column: this.view.lineText(line).length }; }

@@ -366,47 +366,6 @@ class LogView {
     }
   }
 
-  // After the pieces replaced lines [first, end) with lines whose count
-  // differs by `shift`: the elements of the lines after move on with them.
-  linesChanged(first, end, shift) {
-    const shown = new Map();
-    this.shown.forEach((node, line) => {
-      if (line < first) {
-        shown.set(line, node);
-      } else if (line >= end) {
-        shown.set(line + shift, node);
-        this.lineOf.set(node, line + shift);
-      } else {
-        node.remove();
-      }
-    });
-    this.shown = shown;
-    for (const gap of this.gaps.values())
-      gap.remove();
-    this.gaps.clear();
-  }
-
-  // The selection from `anchor` to `focus`, in view, as a text area leaves
-  // it after an edit.
-  select(anchor, focus) {
-    this.render({ keep: [anchor.line, focus.line] });
-    document.getSelection().setBaseAndExtent(...this.pointOf(anchor), ...this.pointOf(focus));
-    this.render({ keep: [anchor.line, focus.line] });
-    const [node, offset] = this.pointOf(focus);
-    const range = document.createRange();
-    range.setStart(node, offset);
-    let rect = range.getBoundingClientRect();
-    if (rect.height === 0)
-      rect = this.shown.get(focus.line).getBoundingClientRect();
-    const box = this.element.getBoundingClientRect();
-    const top = box.top + this.element.clientTop;
-    const bottom = top + this.element.clientHeight;
-    if (rect.top < top)
-      this.element.scrollTop -= top - rect.top;
-    else if (rect.bottom > bottom)
-      this.element.scrollTop += rect.bottom - bottom;
-  }
-
   // Whether the selection is in the box anywhere but at the first place a
   // focus puts it: the start of the first line on the page.
   caretPlaced() {
