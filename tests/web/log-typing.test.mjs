@@ -188,6 +188,12 @@ describe("typing into the log", { skip: !chromiumAvailable() && "no Chromium" },
       assert.equal(view.copied, area.text, `${name}: Ctrl+A, Ctrl+C`);
       assert.ok(view.inView, `${name}: the caret in view`);
       assert.deepEqual(await logViewDifferences(page, view.text), [], `${name}: what the box shows`);
+      // Scrolled away, the edited lines are spacers of the rows they take.
+      for (const where of ["top", "end"]) {
+        await page.$eval("#Memo1", (memo, w) => { memo.scrollTop = w === "top" ? 0 : memo.scrollHeight; }, where);
+        await releaseFrames(page);
+        assert.deepEqual(await logViewDifferences(page, view.text), [], `${name}: what the box shows, scrolled to the ${where}`);
+      }
       assert.ok(await page.$eval("#Memo1", (memo) => memo.getElementsByTagName("*").length) < 400, `${name}: the page holds the lines near the view only`);
       await clickRow(page, 222);
       await releaseFrames(page);
