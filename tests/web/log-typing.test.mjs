@@ -205,6 +205,52 @@ describe("typing into the log", { skip: !chromiumAvailable() && "no Chromium" },
     await page.close();
   });
 
+  // The drag's source is deleted by the box and the drop inserted by it, in
+  // two edits: the second goes where the first left the drop's place.
+  test("a selection dragged with the mouse to a line below moves there, selected, as in a text area", async () => {
+    const page = await openWindow(browser, site.url, { holdFrames: true });
+    await releaseFrames(page);
+    for (const row of rows)
+      await clickRow(page, row);
+    await releaseFrames(page);
+    await page.evaluate(() => {
+      const area = document.createElement("textarea");
+      area.id = "area";
+      area.spellcheck = false;
+      area.style.cssText = "left: 640px; top: 288px; width: 337px; height: 257px; border: 1px solid #7a7a7a;"
+        + " padding: 1px 4px; resize: none; overflow-x: hidden; overflow-y: scroll; white-space: pre-wrap";
+      area.value = window.tovanel.log.text();
+      document.querySelector("#Form1").append(area);
+    });
+    const original = (await logText(page)).split("\n");
+    const texts = [];
+    for (const box of ["#area", "#Memo1"]) {
+      await page.$eval("#area", (area, onTop) => { area.style.zIndex = onTop ? "5" : "-5"; }, box === "#area");
+      await page.focus(box);
+      await goTo(page, 2, 5);
+      await page.keyboard.down("Shift");
+      await press(page, "ArrowRight", 8);
+      await page.keyboard.up("Shift");
+      const x = 640 + 1 + 4 + 60;
+      const y = 288 + 1 + 1 + 2 * 15 + 7;
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + 10, y + 40, { steps: 10 });
+      await page.mouse.move(x + 20, y + 4 * 15, { steps: 10 });
+      await page.mouse.up();
+      await page.keyboard.type("#");
+      texts.push(box === "#area" ? await page.$eval("#area", (area) => area.value) : await logText(page));
+    }
+    // In the text area, the dragged text left line 2 and the "#" typed over
+    // it lies lower down.
+    const moved = texts[0].split("\n");
+    assert.equal(moved[2], original[2].slice(0, 5) + original[2].slice(13), "the text area's line 2");
+    assert.ok(moved.findIndex((line) => line.includes("#")) > 2, "the text area's drop");
+    assert.equal(texts[1], texts[0]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   // Undo and redo as a text area has them, after the edits of the cases
   // above that a text area undoes in one step each.
   test("Ctrl+Z undoes the edits one by one and Ctrl+Y makes them again, the text and the caret as in a text area", async () => {

@@ -10,8 +10,7 @@ class LogEdits {
 
   beforeInput(event) {
     const type = event.inputType;
-    if (event.isComposing || type === "insertCompositionText" || type === "deleteCompositionText"
-      || type === "insertFromComposition" || type === "deleteByDrag")
+    if (event.isComposing || type === "insertCompositionText" || type === "deleteCompositionText" || type === "insertFromComposition")
       return;
     event.preventDefault();
     if (type === "historyUndo" || type === "historyRedo") {
@@ -27,7 +26,7 @@ class LogEdits {
       return;
     const range = this.targetRange(event);
     if (range)
-      this.edit(range[0], range[1], inserted.replace(/\r\n?/g, "\n"));
+      this.edit(range[0], range[1], inserted.replace(/\r\n?/g, "\n"), type === "insertFromDrop");
   }
 
   // The range an edit replaces: the one the browser names, else the
@@ -47,13 +46,14 @@ class LogEdits {
     return view.selectedRange();
   }
 
-  // `inserted` in place of from..to, the caret after it.
-  edit(from, to, inserted) {
+  // `inserted` in place of from..to, the caret after it, or with it
+  // selected, as a drop leaves it.
+  edit(from, to, inserted, selectInserted = false) {
     const view = this.view;
     const before = view.count;
     const end = view.pieces.replace(from, to, inserted);
     this.linesChanged(from.line, to.line + 1, view.count - before);
-    this.select(end, end);
+    this.select(selectInserted ? from : end, end);
   }
 
   // Ctrl+Z and Ctrl+Y as a text area has them: an undo selects the text it
