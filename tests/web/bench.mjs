@@ -4,6 +4,10 @@
 //            frame that shows the new ray and its log lines;
 //   re-tick: the same for ticking "Show calculations" on again at 3,000
 //            rays, after unticking it (the log comes back whole);
+//   typing:  at 10,000 and 100,000 rays, the first key typed into the log
+//            (after a click on the drawing and one into the log's text), the
+//            keys after it, and Ctrl+A then Ctrl+C before any typing and
+//            while the typed text stays;
 //   memory:  the renderer process's resident size at 1,000 and 25,000 rays
 //            after a garbage collection, and its growth per ray; again with
 //            the accessibility tree built, as a screen reader has it.
@@ -11,7 +15,7 @@
 // task the event and its frame took, the page's script, style, layout and
 // paint. The rays before the measured clicks are clicked in with events sent
 // by the page itself, 100 to each paint.
-//   node bench.mjs [clicks|memory|all] [CLICKS]
+//   node bench.mjs [clicks|typing|memory|all] [CLICKS]
 import { readFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { chromiumAvailable, launchBrowser, serveSite } from "./lib/browser.mjs";
@@ -129,6 +133,37 @@ try {
     }
     console.log(`ratios: re-tick at 3000 / click at 300 = ${(clickTimes.tick / clickTimes[300]).toFixed(2)} (target <= 4), `
       + `click at 10000 / click at 300 = ${(clickTimes[10000] / clickTimes[300]).toFixed(2)} (target <= 1.5)`);
+  }
+  if (what === "typing" || what === "all") {
+    const typingTimes = {};
+    for (const rays of [10000, 100000]) {
+      const browser = await launchBrowser();
+      const page = await openWindow(browser, site.url);
+      const cdp = await page.createCDPSession();
+      await cdp.send("Performance.enable");
+      await addRays(page, rays);
+      const report = (name, times) => {
+        typingTimes[`${name} ${rays}`] = median(times);
+        console.log(`${name} at ${rays} rays: ${median(times).toFixed(2)} ms median, ${Math.min(...times).toFixed(2)} to ${Math.max(...times).toFixed(2)} (${times.length})`);
+      };
+      const intoLog = async (i) => {
+        await clickRow(page, (i * 53) % 409);
+        await afterFrame(page);
+        await page.mouse.click(700, 400);
+      };
+      const selectAndCopy = async () => {
+        await page.keyboard.down("Control");
+        await page.keyboard.press("KeyA");
+        await page.keyboard.press("KeyC");
+        await page.keyboard.up("Control");
+      };
+      report("Ctrl+A, Ctrl+C with no typed text", await timed(page, cdp, 5, selectAndCopy, () => page.mouse.click(700, 400)));
+      report("first key typed", await timed(page, cdp, 10, () => page.keyboard.type("a"), intoLog));
+      report("next key typed", await timed(page, cdp, clicks, () => page.keyboard.type("b")));
+      report("Ctrl+A, Ctrl+C with typed text", await timed(page, cdp, 5, selectAndCopy, () => page.mouse.click(700, 400)));
+      await browser.close();
+    }
+    console.log(`first key at 100000 rays: ${typingTimes["first key typed 100000"].toFixed(2)} ms (target <= 16)`);
   }
   if (what === "memory" || what === "all") {
     for (const accessible of [false, true]) {

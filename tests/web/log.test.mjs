@@ -396,10 +396,7 @@ describe("the calculation log", { skip: !chromiumAvailable() && "no Chromium" },
     // A click on the text puts the caret under the pointer, at the start of
     // the third line from the end, and there the typed text goes.
     await page.focus("#Verbose input");
-    const lineHeight = await page.$eval("#Memo1", (memo) => {
-      const chunk = memo.lastElementChild;
-      return chunk.getBoundingClientRect().height / chunk.textContent.split("\n").length;
-    });
+    const lineHeight = await page.$eval("#Memo1", (memo) => [...memo.children].find((line) => line.isContentEditable).getBoundingClientRect().height);
     await page.mouse.click(640 + 6, 288 + 257 - 2 - 2.5 * lineHeight);
     await page.keyboard.type("z");
     const lines = (log + "xy").split("\n");

@@ -45,6 +45,35 @@ class LogRows {
     });
   }
 
+  // The advances the core bounds a line's width with (1/64 pixel, below
+  // U+0100) and the bound past which a line may wrap.
+  setAdvances(advances, limit) {
+    this.advances = advances;
+    this.limit = limit;
+  }
+
+  // The rows of lines of text not in the log, by the core's rule: a line
+  // whose advances may reach past the limit, or that has a character with
+  // no advance, is laid out.
+  rowsOfTexts(texts) {
+    const rows = texts.map(() => 1);
+    const wide = [];
+    texts.forEach((text, i) => {
+      let bound = 0;
+      for (let c = 0; c < text.length && bound <= this.limit; ++c) {
+        const code = text.charCodeAt(c);
+        bound += code < 0x100 && this.advances[code] !== 0xffff ? this.advances[code] : Infinity;
+      }
+      if (bound > this.limit)
+        wide.push(i);
+    });
+    if (wide.length > 0) {
+      const heights = this.heights(wide.map((i) => texts[i]));
+      wide.forEach((line, i) => { rows[line] = Math.max(1, Math.round(heights[i] / this.lineHeight)); });
+    }
+    return rows;
+  }
+
   // The heights of texts laid out as lines of the log, in one layout.
   heights(texts) {
     const blocks = texts.map((text) => {

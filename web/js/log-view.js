@@ -12,10 +12,9 @@
 // focus, so the selection may reach over lines that are not on the page.
 // What the view does itself: Ctrl+A selects from the box's start to its
 // end, Ctrl+Home and Ctrl+End go to the log's ends, and a copy, cut or drag
-// takes the log's text between the selection's ends. The first edit turns
-// the box into a LogEditor (log-editor.js) that holds the whole text with
-// the edit made (log-edits.js), until the next change of the log replaces
-// it.
+// takes the text between the selection's ends. Edits (log-edits.js) go into
+// a list of pieces over the log's lines (log-pieces.js), which the view
+// reads its lines through, until the next change of the log drops them.
 class LogView {
   constructor(element, log) {
     this.element = element;
@@ -25,26 +24,31 @@ class LogView {
     this.padding = parseFloat(getComputedStyle(element).paddingTop);
     this.generation = null;
     this.bytes = -1;
-    this.count = 1;
-    this.editor = null;
+    this.pieces = new LogPieces(log, this.rows);
     this.edits = new LogEdits(this);
     this.shown = new Map();
     this.lineOf = new WeakMap();
     this.gaps = new Map();
-    this.firstOf = new WeakMap();
-    this.top = this.spacer(0);
-    this.bottom = this.spacer(0);
+    // A spacer's lines, [first, end).
+    this.spans = new WeakMap();
+    this.top = this.spacer(0, 0);
+    this.bottom = this.spacer(0, 1);
     element.replaceChildren(this.top, this.bottom);
     this.setAdvances();
     this.connect();
     this.keepFocusPlace();
   }
 
+  get count() { return this.pieces.count; }
+
+  // The typed text over the log, or null while the box shows the log as it is.
+  get editor() { return this.pieces.edited ? this.pieces : null; }
+
   connect() {
     const element = this.element;
     element.addEventListener("scroll", () => this.render());
     document.addEventListener("selectionchange", () => {
-      if (!this.editor && element.contains(document.getSelection().focusNode))
+      if (!this.composing && element.contains(document.getSelection().focusNode))
         this.render();
     });
     element.addEventListener("keydown", (event) => this.keyDown(event));
@@ -56,19 +60,23 @@ class LogView {
       if (this.element.contains(event.target) || (selection.rangeCount > 0 && this.element.contains(selection.anchorNode)))
         this.edits.beforeInput(event);
     }, true);
-    element.addEventListener("input", () => {
-      if (!this.editor)
-        this.edits.adoptEdit();
+    element.addEventListener("input", (event) => {
+      if (!event.isComposing && !this.composing)
+        this.edits.readBack();
     });
+    this.composing = false;
     element.addEventListener("compositionstart", () => {
-      const range = this.editor ? null : this.selectedRange();
-      if (range)
-        this.edits.startEditing(range[0], range[1], "");
+      this.edits.compositionStart();
+      this.composing = true;
+    });
+    element.addEventListener("compositionend", () => {
+      this.composing = false;
+      this.edits.readBack();
     });
     element.addEventListener("copy", (event) => this.copy(event, false));
     element.addEventListener("cut", (event) => this.copy(event, true));
     element.addEventListener("dragstart", (event) => {
-      const range = this.editor ? null : this.selectedRange();
+      const range = this.selectedRange();
       if (range && event.dataTransfer) {
         event.dataTransfer.clearData();
         event.dataTransfer.setData("text/plain", this.textBetween(...range));
@@ -107,7 +115,9 @@ class LogView {
       if (c < 0x7f || c >= 0xa0)
         advances[c] = Math.ceil(context.measureText(String.fromCharCode(c)).width * 64) + 1;
     }
-    this.log.setLogAdvances(advances, Math.max(0, Math.floor(this.rows.width * 64) - 64));
+    const limit = Math.max(0, Math.floor(this.rows.width * 64) - 64);
+    this.log.setLogAdvances(advances, limit);
+    this.rows.setAdvances(advances, limit);
   }
 
   // After a handler (rebuilt false) or a paint, which rebuilds the log
@@ -122,25 +132,26 @@ class LogView {
       return;
     this.generation = generation;
     this.bytes = bytes;
+    const edited = this.pieces.edited;
     const change = log.updateLogLines();
-    if (change === LogView.rebuiltLog) {
+    if (change === LogView.rebuiltLog)
       this.rows.reset();
+    if (change === LogView.rebuiltLog || edited || this.composing) {
       this.dropLines();
+      this.element.replaceChildren(this.top, this.bottom);
     }
-    this.count = log.logLineCount();
     if (change !== LogView.sameLog)
-      this.rows.measureWide(log.logWideLines(), (line) => this.lineText(line));
-    if (this.editor)
-      this.stopEditing();
+      this.rows.measureWide(log.logWideLines(), (line) => this.pieces.logLine(line));
+    this.pieces.reset(log.logLineCount());
     this.scrollToEnd();
     if (document.activeElement === this.element)
       this.caretToEnd();
   }
 
   // The text the box shows: the log's, or the edited text.
-  text() { return this.editor ? this.editor.text() : this.log.logText(0, this.bytes); }
+  text() { return this.pieces.edited ? this.pieces.text({ line: 0, column: 0 }, this.end()) : this.log.logText(0, this.bytes); }
 
-  lineText(line, starts = this.log.logLineStarts()) { return this.log.logText(starts[line], starts[line + 1] - 1); }
+  lineText(line, starts = undefined) { return this.pieces.line(line, starts); }
 
   scrollToEnd() {
     this.render({ atEnd: true });
@@ -148,11 +159,21 @@ class LogView {
     this.render();
   }
 
-  spacer(first) {
+  spacer(first, end) {
     const spacer = document.createElement("div");
     spacer.contentEditable = "false";
-    this.firstOf.set(spacer, first);
+    this.spans.set(spacer, [first, end]);
     return spacer;
+  }
+
+  // The lines a child of the box stands for, [first, end), or null for one
+  // the view did not make.
+  spanOf(node) {
+    if (this.lineOf.has(node)) {
+      const line = this.lineOf.get(node);
+      return [line, line + 1];
+    }
+    return this.spans.get(node) || null;
   }
 
   dropLines() {
@@ -166,18 +187,18 @@ class LogView {
   // the lines of the selection's ends and those around its focus. Lines
   // that stay keep their elements, so that a selection in them stays.
   render({ atEnd = false, keep = [] } = {}) {
-    if (this.editor)
+    if (this.composing)
       return;
     const count = this.count;
     const margin = LogView.margin;
     const wanted = [];
     const around = (line, before, after) => wanted.push([Math.max(0, line - before), Math.min(count - 1, line + after)]);
     const viewRows = Math.ceil(this.element.clientHeight / this.lineHeight);
-    const totalRows = this.rows.rowsBefore(count);
+    const totalRows = this.pieces.rowsBefore(count);
     const firstRow = atEnd ? Math.max(0, totalRows - viewRows)
       : Math.floor(Math.max(0, this.element.scrollTop - this.padding) / this.lineHeight);
-    const first = this.rows.lineAtRow(firstRow, count);
-    const last = this.rows.lineAtRow(firstRow + viewRows, count);
+    const first = this.pieces.lineAtRow(firstRow);
+    const last = this.pieces.lineAtRow(firstRow + viewRows);
     wanted.push([Math.max(0, first - margin), Math.min(count - 1, last + margin)]);
     const selection = document.getSelection();
     if (selection.rangeCount > 0 && this.element.contains(selection.anchorNode)) {
@@ -209,20 +230,21 @@ class LogView {
       }
     });
     const starts = this.log.logLineStarts();
-    const height = (from, to) => `${(this.rows.rowsBefore(to) - this.rows.rowsBefore(from)) * this.lineHeight}px`;
+    const height = (from, to) => `${(this.pieces.rowsBefore(to) - this.pieces.rowsBefore(from)) * this.lineHeight}px`;
     let previous = this.top;
     let end = 0;
     runs.forEach(([from, to], i) => {
       if (i === 0) {
+        this.spans.set(this.top, [0, from]);
         this.top.style.height = height(0, from);
       } else {
         let gap = this.gaps.get(from);
         if (!gap) {
-          gap = this.spacer(end);
+          gap = this.spacer(end, from);
           this.gaps.set(from, gap);
           previous.after(gap);
         }
-        this.firstOf.set(gap, end);
+        this.spans.set(gap, [end, from]);
         gap.style.height = height(end, from);
         previous = gap;
       }
@@ -236,7 +258,7 @@ class LogView {
       }
       end = to + 1;
     });
-    this.firstOf.set(this.bottom, end);
+    this.spans.set(this.bottom, [end, this.count]);
     this.bottom.style.height = height(end, this.count);
   }
 
@@ -272,11 +294,12 @@ class LogView {
   }
 
   startOf(child) {
-    const line = this.lineOf.has(child) ? this.lineOf.get(child) : this.firstOf.get(child);
+    const span = this.spanOf(child);
+    const line = span ? span[0] : undefined;
     return line === undefined || line >= this.count ? this.end() : { line, column: 0 };
   }
 
-  end() { return { line: this.count - 1, column: this.lineText(this.count - 1).length }; }
+  end() { return this.pieces.end(); }
 
   // The DOM point of a position on a line on the page.
   pointOf({ line, column }) {
@@ -296,32 +319,24 @@ class LogView {
     return [this.positionOf(range.startContainer, range.startOffset), this.positionOf(range.endContainer, range.endOffset)];
   }
 
-  textBetween(from, to) {
-    const starts = this.log.logLineStarts();
-    if (from.line === to.line)
-      return this.lineText(from.line, starts).slice(from.column, to.column);
-    return this.lineText(from.line, starts).slice(from.column) + "\n"
-      + this.log.logText(starts[from.line + 1], starts[to.line]) + this.lineText(to.line, starts).slice(0, to.column);
-  }
+  textBetween(from, to) { return this.pieces.text(from, to); }
 
   copy(event, cut) {
-    const range = this.editor ? null : this.selectedRange();
+    const range = this.selectedRange();
     if (!range || (range[0].line === range[1].line && range[0].column === range[1].column))
       return;
     event.preventDefault();
     event.clipboardData.setData("text/plain", this.textBetween(...range));
     if (cut)
-      this.edits.startEditing(range[0], range[1], "");
+      this.edits.edit(range[0], range[1], "");
   }
 
   keyDown(event) {
-    if (this.editor) {
-      if (LogView.movingKeys.has(event.key))
-        this.editor.openAroundCaret();
-      return;
-    }
     const ctrl = (event.ctrlKey || event.metaKey) && !event.altKey;
-    if (ctrl && !event.shiftKey && event.keyCode === 65) {
+    if (ctrl && (event.keyCode === 90 || event.keyCode === 89)) {
+      event.preventDefault();
+      this.edits.history(event.keyCode === 90 && !event.shiftKey);
+    } else if (ctrl && !event.shiftKey && event.keyCode === 65) {
       event.preventDefault();
       document.getSelection().setBaseAndExtent(this.element, 0, this.element, this.element.childNodes.length);
     } else if (ctrl && (event.key === "Home" || event.key === "End")) {
@@ -351,13 +366,6 @@ class LogView {
     }
   }
 
-  stopEditing() {
-    this.editor = null;
-    this.shown.clear();
-    this.gaps.clear();
-    this.element.replaceChildren(this.top, this.bottom);
-  }
-
   // Whether the selection is in the box anywhere but at the first place a
   // focus puts it: the start of the first line on the page.
   caretPlaced() {
@@ -366,18 +374,14 @@ class LogView {
       return false;
     if (!selection.isCollapsed)
       return true;
-    const first = this.editor ? this.element.firstChild : this.top.nextSibling;
+    const first = this.top.nextSibling;
     const node = selection.anchorNode;
-    const atStart = (node === this.element && selection.anchorOffset <= (this.editor ? 0 : 1))
+    const atStart = (node === this.element && selection.anchorOffset <= 1)
       || (first !== null && (node === first || node === first.firstChild) && selection.anchorOffset === 0);
     return !atStart;
   }
 
   caretToEnd() {
-    if (this.editor) {
-      this.editor.caretToEnd();
-      return;
-    }
     const end = this.end();
     if (!this.shown.has(end.line))
       this.render({ keep: [end.line] });
