@@ -134,8 +134,7 @@ template <int shift, bool forTail> Quotient quotient(Wide n, Wide d)
     Quotient q{};
     if constexpr (forTail) {
         // n / d in units is the product 2^-8, mantissa 2^exponent.
-        const auto bits =
-            bitCast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(n >> 54)) * reciprocal);
+        const auto bits = bitCast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(n >> 54)) * reciprocal);
         const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
         const int exponent = static_cast<int>(bits >> 52) - 1083;
         q.first = Wide{mantissa} << std::max(exponent, 0);
