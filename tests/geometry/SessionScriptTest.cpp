@@ -123,7 +123,7 @@ TEST(SessionScript, LineLengthIsCapped)
         {"activate\n" + longest + "7\nactivate\n", 2},
         {"activate\n\n" + longest + "7", 3},
         {"activate\n" + longest + "7\r\n", 2},
-        {"#" + std::string(SessionScript::maxLineBytes, '#') + "\n", 1},
+        {std::string(SessionScript::maxLineBytes + 1, '#') + "\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text.size() << " bytes, line " << c.line);

@@ -152,7 +152,8 @@ TEST(RenderLimits, ScriptBeyondMemoryIsReportedAtItsLine)
 // endless line (/dev/zero) ends at once.
 TEST(RenderLimits, LongLineIsAScriptError)
 {
-    const std::string comment = "#" + std::string(4095, 'x');
+    std::string comment(4096, 'x');
+    comment[0] = '#';
     const struct {
         std::vector<std::string> arguments;
         std::string input;
