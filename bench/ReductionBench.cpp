@@ -84,11 +84,10 @@ void BM_FormatLine(benchmark::State& state)
 void BM_FormatLine_General(benchmark::State& state)
 {
     std::vector<FixedValue> values;
-    for (const long double value : logValues()) {
-        // Normal values: |value| = significand 2^(E - 16383 - 63).
-        const ext::Parts parts = ext::decompose(ext::Extended(value));
-        values.push_back(
-            {FixedValue::Class::Finite, parts.negative, parts.significand, parts.biasedExponent - 16383 - 63});
+    for (const ext::Extended value : logValues()) {
+        // Normal values: |value| = significand 2^exponent.
+        const ext::X87Format format = ext::formatOf(value);
+        values.push_back({FixedValue::Class::Finite, format.negative(), format.significand(), format.exponent()});
     }
     const FixedNotation notation;
     char line[2 * FixedNotation::maxLength];
