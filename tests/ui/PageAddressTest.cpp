@@ -41,21 +41,21 @@ void PageAddressTest::choosesTheInstalledPageFirst()
     QVERIFY(dir.mkpath(QStringLiteral("prefix/share/doc/tovanel")));
     QVERIFY(dir.mkpath(QStringLiteral("build/pages")));
     // A page of the other name in each place must not be taken for this one.
-    for (const QString& other : {QStringLiteral("prefix/share/doc/tovanel/home.html"),
-                                 QStringLiteral("build/pages/home.html")}) {
+    for (const QString& other :
+         {QStringLiteral("prefix/share/doc/tovanel/home.html"), QStringLiteral("build/pages/home.html")}) {
         QFile file(dir.filePath(other));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    for (const auto& [present, path] : {std::pair{installed, QStringLiteral("prefix/share/doc/tovanel/description.html")},
-                                        std::pair{built, QStringLiteral("build/pages/description.html")}}) {
+    for (const auto& [present, path] :
+         {std::pair{installed, QStringLiteral("prefix/share/doc/tovanel/description.html")},
+          std::pair{built, QStringLiteral("build/pages/description.html")}}) {
         QFile file(dir.filePath(path));
         if (present)
             QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    const QUrl url =
-        pageAddress(dir.filePath(QStringLiteral("prefix/bin")), dir.filePath(QStringLiteral("build/pages")),
-                    QStringLiteral("description.html"));
+    const QUrl url = pageAddress(dir.filePath(QStringLiteral("prefix/bin")),
+                                 dir.filePath(QStringLiteral("build/pages")), QStringLiteral("description.html"));
     QVERIFY(url.isLocalFile());
     QCOMPARE(url.toLocalFile(), dir.filePath(expected));
 }
