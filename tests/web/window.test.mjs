@@ -153,8 +153,8 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     await page.close();
   });
 
-  test("the site is index.html, one script and one WebAssembly module, and loads nothing from elsewhere", async () => {
-    assert.deepEqual(readdirSync(siteDir).sort(), ["index.html", "tovanel.js", "tovanel.wasm"]);
+  test("the site is index.html, one script and one WebAssembly module, the two pages, and loads nothing from elsewhere", async () => {
+    assert.deepEqual(readdirSync(siteDir).sort(), ["description.html", "home.html", "index.html", "tovanel.js", "tovanel.wasm"]);
     const page = await newWindowPage(browser);
     const requested = [];
     page.on("request", (request) => requested.push(request.url()));
