@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the description page from tovanel-render's log of the worked session.
 
-  description-page.py --render tovanel-render --scripts DIR --out DIR --version V
+  description-page.py --scripts DIR --out DIR --version V -- [EMULATOR...] TOVANEL-RENDER
 
 Runs the worked session (worked.script) and the edge cases (axis.script,
 zero.script) through tovanel-render and writes description.html, with the
@@ -76,7 +76,7 @@ def read_lines(lines, patterns, known):
 
 def render(tool, script, work, svg=False):
     log = work / (script.stem + ".log")
-    command = [tool, "--script", str(script), "--log", str(log)]
+    command = [*tool, "--script", str(script), "--log", str(log)]
     if svg:
         command += ["--svg", str(work / "mirror.svg")]
     result = subprocess.run(command, capture_output=True, text=True)
@@ -255,10 +255,10 @@ def build(tool, scripts, out, version):
 
 def main():
     parser = argparse.ArgumentParser(description="The description page from the program's own logs.")
-    parser.add_argument("--render", required=True, help="the tovanel-render program")
     parser.add_argument("--scripts", required=True, type=Path, help="folder of the session scripts")
     parser.add_argument("--out", required=True, type=Path, help="folder the page is written to")
     parser.add_argument("--version", required=True, help="the program's version")
+    parser.add_argument("render", nargs="+", help="tovanel-render, after the emulator that runs it if any")
     args = parser.parse_args()
     try:
         build(args.render, args.scripts, args.out, args.version)

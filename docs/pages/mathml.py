@@ -35,10 +35,6 @@ def paren(*parts):
     return row(mo("("), *parts, mo(")"))
 
 
-def text(words):
-    return f"<mtext>{escape(words)}</mtext>"
-
-
 def math(*parts, label):
     """A displayed formula; label is its reading for assistive technology."""
     return (f'<math display="block" aria-label="{escape(label, True)}">'

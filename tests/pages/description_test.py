@@ -98,10 +98,9 @@ class DescriptionPage(unittest.TestCase):
 
     def test_built_pages_are_the_generators_output_now(self):
         with tempfile.TemporaryDirectory() as work:
-            subprocess.run([sys.executable, str(GENERATOR), "--render", RENDER, "--scripts", str(SOURCES), "--out",
-                            work, "--version", re.search(r"<h1>Tovanel ([^<]+)</h1>",
-                                                         (PAGES / "home.html").read_text(encoding="utf-8")).group(1)],
-                           check=True, timeout=120)
+            version = re.search(r"<h1>Tovanel ([^<]+)</h1>", (PAGES / "home.html").read_text(encoding="utf-8"))
+            subprocess.run([sys.executable, str(GENERATOR), "--scripts", str(SOURCES), "--out", work,
+                            "--version", version.group(1), "--", RENDER], check=True, timeout=120)
             for name in ("description.html", "home.html"):
                 self.assertEqual((Path(work) / name).read_text(encoding="utf-8"),
                                  (PAGES / name).read_text(encoding="utf-8"), name)
@@ -137,8 +136,8 @@ class DescriptionPage(unittest.TestCase):
                 "sed -i 's/Normal line/Normal/' \"$2\"\n"
                 "exit $status\n", encoding="utf-8")
             fake.chmod(0o755)
-            result = subprocess.run([sys.executable, str(GENERATOR), "--render", str(fake), "--scripts",
-                                     str(SOURCES), "--out", str(Path(work) / "out"), "--version", "0"],
+            result = subprocess.run([sys.executable, str(GENERATOR), "--scripts", str(SOURCES), "--out",
+                                     str(Path(work) / "out"), "--version", "0", "--", str(fake)],
                                     capture_output=True, text=True, timeout=120)
             self.assertNotEqual(result.returncode, 0)
             self.assertIn("does not read as", result.stderr)
