@@ -64,10 +64,11 @@ echo "ok: package tovanel $version for $architecture"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/tovanel ./usr/share/man/man1/tovanel.1.gz ./usr/share/applications/$id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml \
-            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1.gz; do
+            ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1.gz \
+            ./usr/share/doc/tovanel/home.html ./usr/share/doc/tovanel/description.html; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and their manuals"
+echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render, their manuals and the two pages"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"

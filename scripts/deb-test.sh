@@ -108,10 +108,11 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/tovanel ./usr/share/man/man1/tovanel.1.gz ./usr/share/applications/$id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml \
             ./usr/bin/tovanel-render ./usr/share/man/man1/tovanel-render.1.gz \
-            ./usr/share/doc/tovanel/copyright ./usr/share/doc/tovanel/changelog.gz; do
+            ./usr/share/doc/tovanel/copyright ./usr/share/doc/tovanel/changelog.gz \
+            ./usr/share/doc/tovanel/home.html ./usr/share/doc/tovanel/description.html; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render and their manuals"
+echo "ok: the package holds the program, the entry, the icon, the description, tovanel-render, their manuals and the two pages"
 
 # Any error, warning or pedantic tag fails the test.
 lintian --pedantic --fail-on error,warning,pedantic "$deb" >"$work/lintian.log" 2>&1 ||

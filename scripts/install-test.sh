@@ -36,13 +36,14 @@ manual=usr/share/man/man1/tovanel.1.gz
 render_manual=usr/share/man/man1/tovanel-render.1.gz
 copyright=usr/share/doc/tovanel/copyright
 changelog=usr/share/doc/tovanel/changelog.gz
+pages=(usr/share/doc/tovanel/home.html usr/share/doc/tovanel/description.html)
 
 expected=$(printf '%s\n' "$program" "$manual" "$entry" "$icon" "$metainfo" "$render" "$render_manual" "$copyright" \
-    "$changelog" | sort)
+    "$changelog" "${pages[@]}" | sort)
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [[ "$actual" == "$expected" ]] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/\n  /')"
-echo "ok: the install has exactly the program, the entry, the icon, the description, tovanel-render, their manuals, the copyright file and the changelog"
+echo "ok: the install has exactly the program, the entry, the icon, the description, tovanel-render, their manuals, the copyright file, the changelog and the two pages"
 
 [[ -x "$root/$program" ]] || fail "$program is not executable"
 

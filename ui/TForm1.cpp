@@ -20,6 +20,7 @@
 #include "FormBuilder.h"
 #include "LogView.h"
 #include "MemoryHeadroom.h"
+#include "PageAddress.h"
 #include "PaintBox.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
@@ -149,9 +150,9 @@ void TForm1::Redraw(QObject*)
     mirrorSession->setOptions(drawOptions());
 }
 
-void TForm1::StaticText1Click(QObject*) { QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_HOME_URL))); }
+void TForm1::StaticText1Click(QObject*) { QDesktopServices::openUrl(pageAddress(QStringLiteral("home.html"))); }
 
-void TForm1::StaticText2Click(QObject*) { QDesktopServices::openUrl(QUrl(QStringLiteral(TOVANEL_DESCRIPTION_URL))); }
+void TForm1::StaticText2Click(QObject*) { QDesktopServices::openUrl(pageAddress(QStringLiteral("description.html"))); }
 
 void TForm1::setErrorReporter(ErrorReporter reporter) { errorReporter = std::move(reporter); }
 

@@ -217,8 +217,10 @@ void AccessibilityTest::linkPressActionOpensPage_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QUrl>("url");
 
-    QTest::newRow("footer") << "StaticText1" << QUrl(QStringLiteral(TOVANEL_HOME_URL));
-    QTest::newRow("description") << "StaticText2" << QUrl(QStringLiteral(TOVANEL_DESCRIPTION_URL));
+    QTest::newRow("footer") << "StaticText1"
+                            << QUrl::fromLocalFile(QStringLiteral(TOVANEL_TEST_PAGES_DIR "/home.html"));
+    QTest::newRow("description") << "StaticText2"
+                                 << QUrl::fromLocalFile(QStringLiteral(TOVANEL_TEST_PAGES_DIR "/description.html"));
 }
 
 // The links take no keyboard focus; a screen reader follows them with the

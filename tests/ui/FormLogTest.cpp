@@ -63,9 +63,9 @@ void FormLogTest::typedLogTextIsReplacedAtNextPaint()
 
     // A handler that leaves the log alone leaves the typing too.
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QUrl(QStringLiteral(TOVANEL_HOME_URL)).scheme(), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     QTest::mouseClick(session.form.StaticText1, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QUrl(QStringLiteral(TOVANEL_HOME_URL)).scheme());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(session.form.Memo1->toPlainText().contains(QStringLiteral("typed")));
 
     const int paints = session.paints;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -394,11 +395,11 @@ void FormWiringTest::linksOpenTheirPages()
     Session session;
     QVERIFY(session.show());
     UrlCatcher catcher;
-    const QUrl home(QStringLiteral(TOVANEL_HOME_URL));
-    const QUrl description(QStringLiteral(TOVANEL_DESCRIPTION_URL));
-    QVERIFY(home.isValid() && description.isValid());
-    QDesktopServices::setUrlHandler(home.scheme(), &catcher, "open");
-    QDesktopServices::setUrlHandler(description.scheme(), &catcher, "open");
+    const QUrl home = QUrl::fromLocalFile(QStringLiteral(TOVANEL_TEST_PAGES_DIR "/home.html"));
+    const QUrl description = QUrl::fromLocalFile(QStringLiteral(TOVANEL_TEST_PAGES_DIR "/description.html"));
+    // The build tree's own pages, handed to the desktop as files.
+    QVERIFY(QFileInfo::exists(home.toLocalFile()) && QFileInfo::exists(description.toLocalFile()));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
 
     QTest::mouseClick(session.form.StaticText1, Qt::LeftButton);
     QTest::mouseClick(session.form.StaticText2, Qt::LeftButton, {}, QPoint(5, 5));
@@ -406,8 +407,7 @@ void FormWiringTest::linksOpenTheirPages()
     QTest::mousePress(session.form.StaticText2, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(session.form.StaticText2, Qt::LeftButton, {}, QPoint(5, 40));
     QTest::mouseClick(session.form.StaticText1, Qt::RightButton);
-    QDesktopServices::unsetUrlHandler(home.scheme());
-    QDesktopServices::unsetUrlHandler(description.scheme());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     QCOMPARE(catcher.urls, QList<QUrl>({home, description}));
     const int paints = session.paints;

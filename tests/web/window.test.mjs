@@ -153,8 +153,8 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     await page.close();
   });
 
-  test("the site is index.html, one script and one WebAssembly module, and loads nothing from elsewhere", async () => {
-    assert.deepEqual(readdirSync(siteDir).sort(), ["index.html", "tovanel.js", "tovanel.wasm"]);
+  test("the site is index.html, one script and one WebAssembly module, the two pages, and loads nothing from elsewhere", async () => {
+    assert.deepEqual(readdirSync(siteDir).sort(), ["description.html", "home.html", "index.html", "tovanel.js", "tovanel.wasm"]);
     const page = await newWindowPage(browser);
     const requested = [];
     page.on("request", (request) => requested.push(request.url()));
@@ -295,12 +295,14 @@ describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium"
     await page.close();
   });
 
-  test("the links open their pages in a new tab without access to this one", async () => {
+  test("the links open the site's own pages in a new tab without access to this one", async () => {
     const page = await openWindow(browser, site.url);
     const links = await page.$$eval("a", (anchors) => anchors.map((a) => [a.id, a.target, a.rel, a.tabIndex, a.href]));
+    const pages = { StaticText1: "home.html", StaticText2: "description.html" };
+    assert.deepEqual(links.map(([id]) => id).sort(), Object.keys(pages));
     for (const [id, target, rel, tabIndex, href] of links) {
       assert.deepEqual([target, rel, tabIndex], ["_blank", "noopener", -1], id);
-      assert.match(href, /^https:\/\//, id);
+      assert.equal(href, new URL(pages[id], site.url).href, id);
     }
     const cdp = await browser.target().createCDPSession();
     for (const [id, , , , href] of links) {
