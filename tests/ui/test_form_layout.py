@@ -13,9 +13,9 @@ import pytest
 
 FORM_DIR = pathlib.Path(__file__).resolve().parents[2] / "ui" / "form"
 GENERATOR = FORM_DIR / "form-layout.py"
-spec = importlib.util.spec_from_file_location("form_layout", GENERATOR)
-form_layout = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(form_layout)
+found = importlib.util.spec_from_file_location("form_layout", GENERATOR)
+form_layout = importlib.util.module_from_spec(found)
+found.loader.exec_module(form_layout)
 
 
 def window_form():

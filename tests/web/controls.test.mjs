@@ -3,8 +3,8 @@
 // length's edit, the report box and its once-until-the-user-acts rule, and
 // what the page keeps (nothing) when it is loaded again.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { asLogFile, desktopRaster, pixelDifferences, session } from "./lib/reference.mjs";
 import {
   afterNextPaint, canvasPixels, clickRow, closeReports, drawingBox, drawingName, enterFocalText, focalText,
@@ -15,13 +15,7 @@ const rays = async (page) => Number((await drawingName(page)).match(/(\d+) rays?
 
 describe("the page's behaviour", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    ({ site, browser } = await openSiteWithClipboard());
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened));
 
   test("the first showing draws the mirror for 100 and writes its log; the button has the focus", async () => {
     const page = await openWindow(browser, site.url);

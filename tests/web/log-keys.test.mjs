@@ -4,8 +4,8 @@
 // typed text until the log changes, and after the next click on the drawing
 // shows the desktop's log.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { logViewDifferences } from "./lib/log-check.mjs";
 import { asLogFile, desktopLog } from "./lib/reference.mjs";
 import { clickRow, logText, openWindow, pasteText, releaseFrames } from "./lib/window.mjs";
@@ -30,13 +30,7 @@ async function answers(page) {
 
 describe("keys after typing into the log", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    ({ site, browser } = await openSiteWithClipboard());
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened));
 
   // What each case does after the click into the log and the "a", and
   // whether the text then still holds the typed "a".

@@ -5,8 +5,8 @@
 // Ctrl+A with Ctrl+C copies that text exactly; the box shows it as the text
 // area lays it out; the next click on the drawing drops the edits.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { logViewDifferences } from "./lib/log-check.mjs";
 import { asLogFile, desktopLog } from "./lib/reference.mjs";
 import { clickRow, logText, openWindow, releaseFrames } from "./lib/window.mjs";
@@ -65,13 +65,7 @@ async function caretInView(page) {
 
 describe("typing into the log", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    ({ site, browser } = await openSiteWithClipboard());
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened));
 
   // What each case does in the focused box. The log has about 1,100
   // lines, of which the page holds about 100.

@@ -5,8 +5,8 @@
 // it, wrapped lines and all; copies, cuts and edits of selections that reach
 // past the lines on the page; the caret and the view when the log is focused.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { decodePng } from "./lib/png.mjs";
 import { asLogFile, desktopLog, pixelDifferences } from "./lib/reference.mjs";
 import { clickRow, logText, openWindow, pasteText, releaseFrames } from "./lib/window.mjs";
@@ -66,13 +66,7 @@ async function copied(page, keys) {
 
 describe("the calculation log", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    ({ site, browser } = await openSiteWithClipboard());
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened));
 
   test("clicks append their lines: after every paint the page shows the desktop's log, scrolled to its end", async () => {
     // Clicks per paint: one, a paint's lines across a chunk's end, more

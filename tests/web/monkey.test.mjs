@@ -10,8 +10,8 @@
 // seeds, TOVANEL_MONKEY_BURSTS the bursts per seed (8).
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { logViewDifferences } from "./lib/log-check.mjs";
 import { act, generator, prepare, randomEvent, releaseButtons } from "./lib/monkey.mjs";
 import { asLogFile, renderPath } from "./lib/reference.mjs";
@@ -73,13 +73,7 @@ async function settle(browser, page, cdp) {
 
 describe("the page under random input", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    ({ site, browser } = await openSiteWithClipboard());
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened));
 
   for (const seed of seeds) {
     test(`seed ${seed}: ${bursts} bursts of ${eventsPerBurst} events`, async () => {

@@ -4,21 +4,14 @@
 // violation, and each page's link leading to the other.
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, launchBrowser, newWindowPage, serveSite } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, newWindowPage, openForSuite } from "./lib/browser.mjs";
 
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 describe("the site's pages", { skip: !chromiumAvailable() && "Chromium is not installed" }, () => {
   let site, browser;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened), { clipboard: false });
 
   // The page loaded with every request it made, and its errors.
   async function openPage(name) {

@@ -3,21 +3,15 @@
 // model's, the reports against its reports, and the drawing against the
 // desktop window's raster for the same script, pixel for pixel.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, openSiteWithClipboard } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { asLogFile, desktopRaster, pixelDifferences, session, sessionNames } from "./lib/reference.mjs";
 import { parseScript, replay, unfitReason } from "./lib/replay.mjs";
 import { canvasPixels, logText } from "./lib/window.mjs";
 
 describe("session scripts on the page", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    ({ site, browser } = await openSiteWithClipboard());
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened));
 
   for (const name of sessionNames()) {
     const expected = session(name);

@@ -6,8 +6,8 @@
 // built from too.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
-import { after, before, describe, test } from "node:test";
-import { chromiumAvailable, launchBrowser, newWindowPage, serveSite, siteDir } from "./lib/browser.mjs";
+import { describe, test } from "node:test";
+import { chromiumAvailable, newWindowPage, openForSuite, siteDir } from "./lib/browser.mjs";
 import { decodePng } from "./lib/png.mjs";
 import { asLogFile, desktopRaster, pixelDifferences, session } from "./lib/reference.mjs";
 import { canvasPixels, clickRow, drawingName, enterFocalText, logText, openWindow, afterNextPaint } from "./lib/window.mjs";
@@ -51,14 +51,7 @@ async function box(page, selector) {
 
 describe("the window on the page", { skip: !chromiumAvailable() && "no Chromium" }, () => {
   let site, browser;
-  before(async () => {
-    site = await serveSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  openForSuite((opened) => ({ site, browser } = opened), { clipboard: false });
 
   test("every control at its place and size in the client area of the design size", async () => {
     const page = await openWindow(browser, site.url);

@@ -4,6 +4,7 @@ import { mkdtempSync, readFileSync, rmSync, statSync, existsSync } from "node:fs
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 export const repoDir = resolve(new URL("../../..", import.meta.url).pathname);
@@ -95,4 +96,19 @@ export async function openSiteWithClipboard() {
   await browser.defaultBrowserContext().overridePermissions(site.url.replace(/\/$/, ""),
     ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   return { site, browser };
+}
+
+// For a suite: serves the site and launches a browser (one that may use the
+// clipboard, unless told otherwise) before its tests, hands both to `take`,
+// and closes them after the tests.
+export function openForSuite(take, { clipboard = true } = {}) {
+  let opened;
+  before(async () => {
+    opened = clipboard ? await openSiteWithClipboard() : { site: await serveSite(), browser: await launchBrowser() };
+    take(opened);
+  });
+  after(async () => {
+    await opened?.browser?.close();
+    opened?.site?.server.close();
+  });
 }
