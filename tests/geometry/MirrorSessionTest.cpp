@@ -16,6 +16,7 @@
 #include "SessionScript.h"
 #include "TextLog.h"
 #include "support/ForwardingCanvas.h"
+#include "support/SessionScripts.h"
 
 using namespace mirror;
 
@@ -29,20 +30,16 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-std::filesystem::path sessionsDir() { return std::filesystem::path(TEST_DATA_DIR) / "sessions"; }
-
 // Every script in tests/data/sessions against the log and the reports that
 // tests/reference/session_replay.py computed for it with exact arithmetic.
 TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
 {
-    int scripts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(sessionsDir())) {
-        if (entry.path().extension() != ".script")
-            continue;
-        ++scripts;
-        const std::string name = entry.path().stem().string();
+    const std::vector<std::filesystem::path> scripts = sessionScripts();
+    ASSERT_FALSE(scripts.empty()) << "no session scripts in " << sessionsDir();
+    for (const std::filesystem::path& path : scripts) {
+        const std::string name = path.stem().string();
         SCOPED_TRACE(name);
-        const SessionScript script = SessionScript::parse(readFile(entry.path()));
+        const SessionScript script = SessionScript::parse(readFile(path));
         ASSERT_FALSE(script.error()) << script.error()->line << ": " << script.error()->what;
 
         RasterCanvas canvas(ScriptedSession::startWidth, ScriptedSession::startHeight);
@@ -57,7 +54,6 @@ TEST(MirrorSession, ScriptsGiveTheReferenceLogAndReports)
             reports += std::string(failure.text()) + '\n';
         EXPECT_EQ(reports, readFile(sessionsDir() / (name + ".reports")));
     }
-    EXPECT_GT(scripts, 0) << "no session scripts in " << sessionsDir();
 }
 
 struct Window {

@@ -17,14 +17,13 @@
 #include "SessionScript.h"
 #include "TextLog.h"
 #include "support/ExpectedLog.h"
+#include "support/SessionScripts.h"
 
 using namespace mirror;
 
 namespace {
 
 const std::string prefix = "tovanel-render: ";
-
-std::filesystem::path sessionsDir() { return std::filesystem::path(TEST_DATA_DIR) / "sessions"; }
 
 struct Image {
     std::uint32_t width = 0;
@@ -97,15 +96,13 @@ std::string reportLines(const std::vector<Failure>& failures)
 // model, and the picture of ScriptedSession, pixel for pixel.
 TEST(RenderProgram, SessionScriptsGiveTheReferenceLogsReportsAndPicture)
 {
-    int scripts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(sessionsDir())) {
-        if (entry.path().extension() != ".script")
-            continue;
-        ++scripts;
-        const std::string name = entry.path().stem().string();
+    const std::vector<std::filesystem::path> scripts = sessionScripts();
+    ASSERT_FALSE(scripts.empty()) << "no session scripts in " << sessionsDir();
+    for (const std::filesystem::path& path : scripts) {
+        const std::string name = path.stem().string();
         SCOPED_TRACE(name);
         RunFolder folder;
-        const RenderRun run = folder.run({"--script", entry.path().string(), "--log", "m.txt", "--png", "m.png"});
+        const RenderRun run = folder.run({"--script", path.string(), "--log", "m.txt", "--png", "m.png"});
         const std::string reports = readWholeFile(sessionsDir() / (name + ".reports"));
         std::string expectedErr;
         std::istringstream lines(reports);
@@ -116,11 +113,10 @@ TEST(RenderProgram, SessionScriptsGiveTheReferenceLogsReportsAndPicture)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(readWholeFile(folder / "m.txt"), readWholeFile(sessionsDir() / (name + ".log")));
 
-        const ScriptedRun expected(readWholeFile(entry.path()));
+        const ScriptedRun expected(readWholeFile(path));
         if (expected.canvas.width() > 0 && expected.canvas.height() > 0)
             expectPngIsRaster(folder / "m.png", expected.canvas);
     }
-    EXPECT_GT(scripts, 0);
 }
 
 const std::string defaultRows = "100,154,29,0,408,200,202,204";
