@@ -8,18 +8,9 @@ import { describe, test } from "node:test";
 import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { logViewDifferences } from "./lib/log-check.mjs";
 import { asLogFile, desktopLog } from "./lib/reference.mjs";
-import { clickRow, logText, openWindow, pasteText, releaseFrames } from "./lib/window.mjs";
+import { chord, clickRow, logText, openWindow, pasteText, releaseFrames } from "./lib/window.mjs";
 
 const rows = [17, 350, 91, 263, 5, 408, 140];
-
-async function chord(page, ...keys) {
-  const held = keys.slice(0, -1);
-  for (const key of held)
-    await page.keyboard.down(key);
-  await page.keyboard.press(keys[keys.length - 1]);
-  for (const key of held.reverse())
-    await page.keyboard.up(key);
-}
 
 // Whether the page still runs its script and its core within a second.
 async function answers(page) {

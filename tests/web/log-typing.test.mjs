@@ -9,18 +9,9 @@ import { describe, test } from "node:test";
 import { chromiumAvailable, openForSuite } from "./lib/browser.mjs";
 import { logViewDifferences } from "./lib/log-check.mjs";
 import { asLogFile, desktopLog } from "./lib/reference.mjs";
-import { clickRow, logText, openWindow, releaseFrames } from "./lib/window.mjs";
+import { chord, clickRow, logText, openWindow, releaseFrames } from "./lib/window.mjs";
 
 const rows = Array.from({ length: 60 }, (_, i) => [17, 350, 91, 263, 5, 408, 140][i % 7]);
-
-async function chord(page, ...keys) {
-  const held = keys.slice(0, -1);
-  for (const key of held)
-    await page.keyboard.down(key);
-  await page.keyboard.press(keys[keys.length - 1]);
-  for (const key of held.reverse())
-    await page.keyboard.up(key);
-}
 
 async function press(page, key, times) {
   for (let i = 0; i < times; ++i)

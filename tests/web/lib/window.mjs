@@ -161,3 +161,14 @@ export async function pasteText(page, text) {
 export async function focalText(page) {
   return page.$eval("#SpinEdit1", (input) => input.value);
 }
+
+// Keys pressed together: the modifiers held down, the last key pressed, the
+// modifiers let go in the reverse order.
+export async function chord(page, ...keys) {
+  const held = keys.slice(0, -1);
+  for (const key of held)
+    await page.keyboard.down(key);
+  await page.keyboard.press(keys[keys.length - 1]);
+  for (const key of held.reverse())
+    await page.keyboard.up(key);
+}
